@@ -1,0 +1,99 @@
+// host_main: the host options, the script, power-on, the back end, then
+// the program's own entry with its own command line.
+#include "host/host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#ifndef KTV_VERSION
+#define KTV_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int EXIT_HOST_ERROR = 2;
+
+// Everything checked up front: a bad script must not cost the user a run
+// that stops halfway. False after saying why on standard error.
+bool load_script(const char* program, HostSession& session)
+{
+    const std::string& path = session.options.script_path;
+    if (path.empty()) return true;
+    std::string text, reason;
+    if (!script_read_file(path, text, reason)) {
+        std::fprintf(stderr, "%s: cannot read script '%s': %s\n", program, path.c_str(), reason.c_str());
+        return false;
+    }
+    ScriptError error;
+    if (!script_parse(text, session.script, error)) {
+        std::fprintf(stderr, "%s: script line %d: %s\n", program, error.line, error.message.c_str());
+        return false;
+    }
+    session.has_script = true;
+    return true;
+}
+
+std::string window_title(const char* program, const std::vector<char*>& args)
+{
+    std::string title = program;
+    if (!args.empty()) title = title + " - " + args.front();
+    return title;
+}
+
+pc::MachineConfig machine_config_for(const HostOptions& options)
+{
+    pc::MachineConfig config;
+    config.fpu = !options.no_fpu;
+    config.mouse = !options.no_mouse;
+    config.paced = !options.headless || options.realtime;
+    return config;
+}
+
+}  // namespace
+
+int host_main(int argc, char** argv, const HostProgram& program)
+{
+    HostSession session;
+    session.program_name = program.name;
+    std::vector<char*> args;
+    std::string error;
+    switch (options_parse(argc, argv, session.options, args, error)) {
+    case OptionsAction::Help:
+        options_print_help(stdout, program.name, program.arguments);
+        return 0;
+    case OptionsAction::Version:
+        std::printf("%s %s\n", program.name, KTV_VERSION);
+        return 0;
+    case OptionsAction::Error:
+        std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+        return EXIT_HOST_ERROR;
+    case OptionsAction::Run: break;
+    }
+    if (!load_script(program.name, session)) return EXIT_HOST_ERROR;
+    session.title = window_title(program.name, args);
+
+    pc::machine_reset(machine_config_for(session.options));
+    std::unique_ptr<pc::HostLink> backend =
+        session.options.headless ? host_headless_create(session) : host_sdl_create(session);
+    pc::host_attach(backend.get());
+
+    std::string name = program.name;
+    std::vector<char*> program_argv;
+    program_argv.push_back(name.data());
+    program_argv.insert(program_argv.end(), args.begin(), args.end());
+    program_argv.push_back(nullptr);
+    const int status = program.entry(int(program_argv.size()) - 1, program_argv.data());
+
+    pc::host_attach(nullptr);
+    backend.reset();
+    std::fflush(stdout);
+    return status;
+}
+
+void host_exit(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}

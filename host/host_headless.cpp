@@ -1,0 +1,62 @@
+// The headless back end: no window, no user; the script is all the input
+// there is, and when it has run out the run is over.
+#include <cinttypes>
+#include <cstdio>
+
+#include "host/host.h"
+#include "host/playback.h"
+
+namespace {
+
+constexpr int EXIT_SCRIPT_RAN_OUT = 3;
+
+class HeadlessHost final : public pc::HostLink {
+public:
+    explicit HeadlessHost(const HostSession& session)
+        : playback_(session.script, session.program_name),
+          program_name_(session.program_name),
+          has_script_(session.has_script)
+    {
+    }
+
+    // A program still running past the script's last frame would wait for
+    // input that never comes: end it, so a headless run never hangs.
+    void retrace_start(uint64_t frame) override
+    {
+        if (playback_.ran_out(frame)) {
+            report_ran_out();
+            host_exit(EXIT_SCRIPT_RAN_OUT);
+        }
+        playback_.deliver_input(frame);
+    }
+
+    void display_start(uint64_t frame) override
+    {
+        if (playback_.show_frame(frame)) host_exit(0);
+    }
+
+    void video_mode_set(uint8_t, bool) override {}
+
+private:
+    void report_ran_out() const
+    {
+        if (has_script_)
+            std::fprintf(stderr, "%s: the script ended at frame %" PRIu64
+                                 " with the program still running\n",
+                         program_name_.c_str(), playback_.last_frame());
+        else
+            std::fprintf(stderr, "%s: headless without a script: the program was ended at its first frame\n",
+                         program_name_.c_str());
+    }
+
+    ScriptPlayback playback_;
+    std::string program_name_;
+    bool has_script_;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::HostLink> host_headless_create(const HostSession& session)
+{
+    return std::make_unique<HeadlessHost>(session);
+}

@@ -1,0 +1,331 @@
+// The window back end: an SDL2 window showing the monitor's picture in a
+// 4:3 rectangle, the user's keyboard as scan codes and the host pointer as
+// the mouse. The platform paces time; this only reacts at the edges.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/host.h"
+#include "host/keys.h"
+#include "host/playback.h"
+
+namespace {
+
+constexpr int PICTURE_WIDTH_PX = 320;
+constexpr int PICTURE_MAX_HEIGHT_PX = 240;
+constexpr int DEFAULT_HEIGHT_PX = 200;
+constexpr int EXIT_NO_DISPLAY = 2;
+
+// The monitor shows every mode in the same 4:3 tube, whatever its rows:
+// the largest 4:3 rectangle inside the window, centred.
+SDL_Rect picture_rect(int w, int h)
+{
+    SDL_Rect r;
+    if (int64_t(w) * 3 > int64_t(h) * 4) {
+        r.h = h;
+        r.w = int(int64_t(h) * 4 / 3);
+    } else {
+        r.w = w;
+        r.h = int(int64_t(w) * 3 / 4);
+    }
+    r.w = std::max(r.w, 1);
+    r.h = std::max(r.h, 1);
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+uint8_t eight_bits(uint8_t six_bits)
+{
+    const unsigned v = six_bits & 0x3Fu;
+    return uint8_t((v << 2) | (v >> 4));
+}
+
+bool same_picture(const pc::ScanFrame& a, const pc::ScanFrame& b)
+{
+    return a.graphics == b.graphics && a.width == b.width && a.height == b.height &&
+           std::memcmp(a.pixels, b.pixels, size_t(a.width) * size_t(a.height)) == 0 &&
+           std::memcmp(a.palette, b.palette, sizeof a.palette) == 0;
+}
+
+int mouse_button_number(uint8_t sdl_button)
+{
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
+class SdlHost final : public pc::HostLink {
+public:
+    explicit SdlHost(const HostSession& session)
+        : playback_(session.script, session.program_name),
+          program_name_(session.program_name),
+          title_(session.title),
+          options_(session.options),
+          shown_(std::make_unique<pc::ScanFrame>()),
+          incoming_(std::make_unique<pc::ScanFrame>())
+    {
+    }
+
+    ~SdlHost() override { shutdown(); }
+
+    void retrace_start(uint64_t frame) override
+    {
+        pump_events();
+        playback_.deliver_input(frame);
+    }
+
+    // After its script the program simply goes on with the user.
+    void display_start(uint64_t frame) override
+    {
+        update_picture();
+        if (playback_.show_frame(frame)) end_run(0);
+    }
+
+    void video_mode_set(uint8_t, bool graphics) override
+    {
+        if (graphics) open_window();
+        else hide_window();
+    }
+
+private:
+    [[noreturn]] void end_run(int status)
+    {
+        shutdown();
+        host_exit(status);
+    }
+
+    [[noreturn]] void fail_display(const char* what)
+    {
+        std::fprintf(stderr, "%s: %s: %s; use --headless\n", program_name_.c_str(), what, SDL_GetError());
+        end_run(EXIT_NO_DISPLAY);
+    }
+
+    void shutdown()
+    {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        if (video_ready_) SDL_Quit();
+        video_ready_ = false;
+    }
+
+    // The window keeps its place and size while the program is in text mode,
+    // hidden, and comes back when it sets a graphics mode again.
+    void open_window()
+    {
+        if (window_ == nullptr) create_window();
+        else SDL_ShowWindow(window_);
+        visible_ = true;
+        stale_ = true;
+        present();
+    }
+
+    void hide_window()
+    {
+        if (window_ == nullptr) return;
+        SDL_HideWindow(window_);
+        visible_ = false;
+    }
+
+    void create_window()
+    {
+        // SDL comes up only here: a run that never leaves text mode needs
+        // no display.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail_display("no display");
+        video_ready_ = true;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        int w = 0, h = 0;
+        default_window_size(w, h);
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (window_ == nullptr) fail_display("cannot open a window");
+        // No vsync: the platform paces the frames.
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ == nullptr) fail_display("cannot draw in the window");
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     PICTURE_WIDTH_PX, PICTURE_MAX_HEIGHT_PX);
+        if (texture_ == nullptr) fail_display("cannot draw in the window");
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+
+    // --scale N, or the largest whole multiple of 320 x 240 that fits.
+    void default_window_size(int& w, int& h) const
+    {
+        int scale = options_.scale;
+        if (scale == 0) {
+            SDL_Rect usable{0, 0, PICTURE_WIDTH_PX, PICTURE_MAX_HEIGHT_PX};
+            SDL_GetDisplayUsableBounds(0, &usable);
+            scale = std::max(1, std::min(usable.w / PICTURE_WIDTH_PX, usable.h / PICTURE_MAX_HEIGHT_PX));
+        }
+        w = scale * PICTURE_WIDTH_PX;
+        h = scale * PICTURE_MAX_HEIGHT_PX;
+    }
+
+    void toggle_fullscreen()
+    {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        present();
+    }
+
+    // A program presenting the same frame 70 times a second must cost the
+    // host next to nothing: convert, upload and present only what changed.
+    void update_picture()
+    {
+        if (!visible_) return;
+        if (!pc::picture_changed() && !stale_) return;
+        pc::scanout(*incoming_);
+        if (!stale_ && same_picture(*incoming_, *shown_)) return;
+        std::swap(incoming_, shown_);
+        stale_ = false;
+        upload();
+        present();
+    }
+
+    void upload()
+    {
+        const pc::ScanFrame& frame = *shown_;
+        if (!frame.graphics) return;
+        uint32_t argb[256];
+        for (int i = 0; i < 256; ++i)
+            argb[i] = 0xFF000000u | uint32_t(eight_bits(frame.palette[i][0])) << 16 |
+                      uint32_t(eight_bits(frame.palette[i][1])) << 8 | eight_bits(frame.palette[i][2]);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+        for (int y = 0; y < frame.height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+            const uint8_t* src = frame.pixels + size_t(y) * size_t(frame.width);
+            for (int x = 0; x < frame.width; ++x) row[x] = argb[src[x]];
+        }
+        SDL_UnlockTexture(texture_);
+    }
+
+    void present()
+    {
+        if (renderer_ == nullptr || !visible_) return;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const pc::ScanFrame& frame = *shown_;
+        if (frame.graphics && !stale_) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+            const SDL_Rect source{0, 0, frame.width, frame.height};
+            const SDL_Rect target = picture_rect(w, h);
+            SDL_RenderCopy(renderer_, texture_, &source, &target);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+    void pump_events()
+    {
+        if (!video_ready_) return;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+    }
+
+    void handle(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_QUIT: end_run(0);
+        case SDL_WINDOWEVENT: window_event(event.window); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: key_event(event.key); break;
+        case SDL_MOUSEMOTION: pointer_moved(event.motion.x, event.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: button_event(event.button); break;
+        default: break;
+        }
+    }
+
+    void window_event(const SDL_WindowEvent& event)
+    {
+        switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: end_run(0);
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED: present(); break;
+        default: break;
+        }
+    }
+
+    void key_event(const SDL_KeyboardEvent& event)
+    {
+        const bool down = event.type == SDL_KEYDOWN;
+        if (event.keysym.scancode == SDL_SCANCODE_RETURN && alt_enter(event, down)) return;
+        if (!visible_) return;
+        const Key* key = key_by_sdl_scancode(event.keysym.scancode);
+        if (key == nullptr) return;
+        // SDL's auto-repeat comes as another key down: the keyboard sends the
+        // make code again, as a held key does.
+        const ScanBytes& bytes = down ? key->make : key->release;
+        if (bytes.count > 0) pc::kbc_push(bytes.byte, bytes.count);
+    }
+
+    // Alt+Enter belongs to the window: neither the Enter make that toggles
+    // nor its repeats and release reach the program.
+    bool alt_enter(const SDL_KeyboardEvent& event, bool down)
+    {
+        if (down && !enter_taken_ && (event.keysym.mod & KMOD_ALT) != 0) {
+            enter_taken_ = true;
+            if (window_ != nullptr) toggle_fullscreen();
+            return true;
+        }
+        if (!enter_taken_) return false;
+        if (!down) enter_taken_ = false;
+        return true;
+    }
+
+    // The host pointer maps absolutely: its place in the picture rectangle
+    // is the place on the screen, clamped to the picture.
+    void pointer_moved(int x, int y)
+    {
+        if (window_ == nullptr || !visible_) return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const SDL_Rect r = picture_rect(w, h);
+        const int rows = shown_->graphics ? shown_->height : DEFAULT_HEIGHT_PX;
+        const int sx = int(int64_t(x - r.x) * PICTURE_WIDTH_PX / r.w);
+        const int sy = int(int64_t(y - r.y) * rows / r.h);
+        pc::mouse_host_move(std::clamp(sx, 0, PICTURE_WIDTH_PX - 1), std::clamp(sy, 0, rows - 1));
+    }
+
+    void button_event(const SDL_MouseButtonEvent& event)
+    {
+        const int button = mouse_button_number(event.button);
+        if (button < 0 || !visible_) return;
+        pointer_moved(event.x, event.y);
+        pc::mouse_host_button(button, event.type == SDL_MOUSEBUTTONDOWN);
+    }
+
+    ScriptPlayback playback_;
+    std::string program_name_;
+    std::string title_;
+    HostOptions options_;
+    std::unique_ptr<pc::ScanFrame> shown_;     // what the window shows
+    std::unique_ptr<pc::ScanFrame> incoming_;  // the latest scanout
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool video_ready_ = false;
+    bool visible_ = false;
+    bool stale_ = true;         // the texture does not hold the current picture
+    bool enter_taken_ = false;  // Enter went to Alt+Enter until its release
+};
+
+}  // namespace
+
+std::unique_ptr<pc::HostLink> host_sdl_create(const HostSession& session)
+{
+    return std::make_unique<SdlHost>(session);
+}

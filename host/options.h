@@ -1,0 +1,27 @@
+// The host options: taken off the command line before the program sees it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    bool headless = false;    // no window; time unpaced
+    bool realtime = false;    // headless, but paced by the wall clock
+    bool fullscreen = false;  // the window starts full screen
+    bool no_mouse = false;    // int 33h answers "no driver"
+    bool no_fpu = false;      // int 11h reports no co-processor
+    int scale = 0;            // window scale; 0: the largest that fits
+    std::string script_path;  // empty: no script
+};
+
+enum class OptionsAction { Run, Help, Version, Error };
+
+// Takes the host options off argv[1..argc-1] up to `--`; everything else
+// goes, in order, to `program_args`. On Error `error` says why, without the
+// program name.
+OptionsAction options_parse(int argc, char** argv, HostOptions& options,
+                            std::vector<char*>& program_args, std::string& error);
+
+// The host's help: the usage line and the table of options.
+void options_print_help(std::FILE* out, const char* program, const char* arguments);

@@ -1,0 +1,50 @@
+// Script playback: input events to the keyboard controller and the mouse
+// driver, shots from the scanout.
+#include "host/playback.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "host/shot.h"
+
+ScriptPlayback::ScriptPlayback(Script script, std::string program_name)
+    : script_(std::move(script)),
+      program_name_(std::move(program_name)),
+      frame_(std::make_unique<pc::ScanFrame>())
+{
+}
+
+void ScriptPlayback::deliver_input(uint64_t frame)
+{
+    while (next_input_ < script_.inputs.size() && script_.inputs[next_input_].frame <= frame) {
+        const InputEvent& event = script_.inputs[next_input_++];
+        switch (event.kind) {
+        case InputKind::ScanCodes: pc::kbc_push(event.bytes.data(), event.bytes.size()); break;
+        case InputKind::MouseMove: pc::mouse_host_move(event.x, event.y); break;
+        case InputKind::MouseButton: pc::mouse_host_button(event.button, event.down); break;
+        }
+    }
+}
+
+bool ScriptPlayback::show_frame(uint64_t frame)
+{
+    while (next_shot_ < script_.shots.size() && script_.shots[next_shot_].frame <= frame)
+        take_shot(script_.shots[next_shot_++]);
+    return script_.quit_frame && *script_.quit_frame <= frame;
+}
+
+// A failed shot is reported and the run goes on: the frames after it may
+// still be worth having.
+void ScriptPlayback::take_shot(const ShotEvent& shot)
+{
+    pc::scanout(*frame_);
+    if (!frame_->graphics) {
+        std::fprintf(stderr, "%s: shot '%s' at frame %" PRIu64 ": text mode, nothing shown\n",
+                     program_name_.c_str(), shot.path.c_str(), shot.frame);
+        return;
+    }
+    std::string reason;
+    if (!shot_write_png(shot.path, *frame_, reason))
+        std::fprintf(stderr, "%s: shot '%s' at frame %" PRIu64 ": cannot write: %s\n",
+                     program_name_.c_str(), shot.path.c_str(), shot.frame, reason.c_str());
+}

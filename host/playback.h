@@ -1,0 +1,37 @@
+// A script played against the machine: its input handed over at the start
+// of each retrace, its shots taken when each frame is shown. Both back ends
+// play scripts through this.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/script.h"
+#include "platform/machine.h"
+
+class ScriptPlayback {
+public:
+    ScriptPlayback(Script script, std::string program_name);
+
+    // At the start of retrace `frame`: every input event due by then.
+    void deliver_input(uint64_t frame);
+
+    // When frame `frame` is shown: its shots. True when the script quits at
+    // this frame.
+    bool show_frame(uint64_t frame);
+
+    // True when the script has nothing left for `frame` or later.
+    bool ran_out(uint64_t frame) const { return frame > script_.last_frame; }
+
+    uint64_t last_frame() const { return script_.last_frame; }
+
+private:
+    void take_shot(const ShotEvent& shot);
+
+    Script script_;
+    std::string program_name_;
+    size_t next_input_ = 0;
+    size_t next_shot_ = 0;
+    std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB: not on the program's stack
+};

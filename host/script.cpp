@@ -1,0 +1,462 @@
+// The script parser: one command a line, acting at the frame of a cursor
+// that only moves forward; every event lands in the timeline with its frame.
+#include "host/script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/keys.h"
+
+namespace {
+
+constexpr int SCREEN_WIDTH_PX = 320;
+constexpr int SCREEN_HEIGHT_PX = 200;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Names in scripts are not case-sensitive: `key tap F1` is `key tap f1`.
+bool is(std::string_view word, std::string_view name)
+{
+    if (word.size() != name.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (lower(word[i]) != name[i]) return false;
+    return true;
+}
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A word as an error message shows it: quoted, with anything unprintable
+// (a binary file given as a script) written as \xHH.
+std::string quoted(std::string_view word)
+{
+    std::string out = "'";
+    for (char c : word) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out + "'";
+}
+
+// The words of one line, taken one by one.
+class Words {
+public:
+    explicit Words(std::string_view line) : rest_(line) {}
+
+    bool next(std::string_view& word)
+    {
+        rest_ = trim(rest_);
+        if (rest_.empty()) return false;
+        size_t end = 0;
+        while (end < rest_.size() && !blank(rest_[end])) ++end;
+        word = rest_.substr(0, end);
+        rest_.remove_prefix(end);
+        return true;
+    }
+
+    std::string_view rest() const { return trim(rest_); }
+
+private:
+    std::string_view rest_;
+};
+
+bool parse_decimal(std::string_view word, uint64_t limit, uint64_t& out)
+{
+    if (word.empty()) return false;
+    uint64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + uint64_t(c - '0');
+        if (value > limit) return false;
+    }
+    out = value;
+    return true;
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    c = lower(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// One or two hex digits, as scan codes are written: E0, 1d, 9.
+bool parse_hex_byte(std::string_view word, uint8_t& out)
+{
+    if (word.empty() || word.size() > 2) return false;
+    int value = 0;
+    for (char c : word) {
+        const int d = hex_digit(c);
+        if (d < 0) return false;
+        value = value * 16 + d;
+    }
+    out = uint8_t(value);
+    return true;
+}
+
+std::vector<uint8_t> bytes_of(const ScanBytes& scan)
+{
+    return std::vector<uint8_t>(scan.byte, scan.byte + scan.count);
+}
+
+class Parser {
+public:
+    explicit Parser(Script& script) : script_(script) {}
+
+    bool line(std::string_view text);
+    void finish();
+    const std::string& message() const { return message_; }
+
+private:
+    using Handler = bool (Parser::*)(Words&);
+    struct Command {
+        const char* name;
+        Handler handler;
+    };
+    static const Command COMMANDS[];
+
+    bool fail(std::string message)
+    {
+        message_ = std::move(message);
+        return false;
+    }
+
+    bool frames(Words& words, const char* command, uint64_t& out);
+    bool key_name(Words& words, const char* command, Key& out);
+    bool button(Words& words, const char* command, int& out);
+    bool coordinate(Words& words, const char* command, const char* axis, int limit, int& out);
+
+    void scan_codes(uint64_t frame, std::vector<uint8_t> bytes);
+    void mouse_move(uint64_t frame, int x, int y);
+    void mouse_button(uint64_t frame, int which, bool down);
+    void reach(uint64_t frame) { reach_ = std::max(reach_, frame); }
+
+    bool cmd_wait(Words& words);
+    bool cmd_at(Words& words);
+    bool cmd_key(Words& words);
+    bool cmd_bytes(Words& words);
+    bool cmd_mouse(Words& words);
+    bool cmd_click(Words& words);
+    bool cmd_shot(Words& words);
+    bool cmd_quit(Words& words);
+    bool type(std::string_view text);
+
+    Script& script_;
+    uint64_t cursor_ = 0;
+    uint64_t reach_ = 0;  // the latest frame an event lands on
+    std::string message_;
+};
+
+const Parser::Command Parser::COMMANDS[] = {
+    {"wait", &Parser::cmd_wait},   {"at", &Parser::cmd_at},
+    {"key", &Parser::cmd_key},     {"bytes", &Parser::cmd_bytes},
+    {"mouse", &Parser::cmd_mouse}, {"click", &Parser::cmd_click},
+    {"shot", &Parser::cmd_shot},   {"quit", &Parser::cmd_quit},
+};
+
+bool Parser::line(std::string_view text)
+{
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    std::string_view command;
+    Words first(text);
+    if (!first.next(command) || command.front() == '#') return true;
+
+    // The text of `type` runs to the end of the line, so that it can type
+    // `#` and blanks; every other line ends at a comment.
+    if (is(command, "type")) {
+        const size_t at = size_t(command.data() - text.data()) + command.size();
+        if (at == text.size()) return fail("type needs the text to type");
+        return type(text.substr(at + 1));
+    }
+    Words words(text.substr(0, text.find('#')));
+    words.next(command);
+    for (const Command& c : COMMANDS) {
+        if (!is(command, c.name)) continue;
+        if (!(this->*c.handler)(words)) return false;
+        std::string_view extra;
+        if (words.next(extra)) return fail("unexpected " + quoted(extra) + " after " + c.name);
+        return true;
+    }
+    return fail("unknown command " + quoted(command));
+}
+
+void Parser::finish()
+{
+    std::stable_sort(script_.inputs.begin(), script_.inputs.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    script_.last_frame = std::max(cursor_, reach_);
+}
+
+bool Parser::frames(Words& words, const char* command, uint64_t& out)
+{
+    std::string_view word;
+    if (!words.next(word)) return fail(std::string(command) + " needs a number of frames");
+    if (!parse_decimal(word, SCRIPT_MAX_FRAME, out))
+        return fail("bad number " + quoted(word) + " (a whole number of frames up to " +
+                    std::to_string(SCRIPT_MAX_FRAME) + ")");
+    return true;
+}
+
+bool Parser::key_name(Words& words, const char* command, Key& out)
+{
+    std::string_view word;
+    if (!words.next(word)) return fail(std::string(command) + " needs a key name");
+    if (is(word, "scan")) {
+        std::string_view code;
+        uint8_t make = 0;
+        if (!words.next(code) || !parse_hex_byte(code, make) || make == 0 || make >= 0x80)
+            return fail("scan needs a make code from 01 to 7F");
+        out = key_from_scan_code(make);
+        return true;
+    }
+    const Key* key = key_by_name(word);
+    if (key == nullptr) return fail("unknown key " + quoted(word));
+    out = *key;
+    return true;
+}
+
+bool Parser::button(Words& words, const char* command, int& out)
+{
+    static const char* const NAMES[] = {"left", "right", "middle"};
+    std::string_view word;
+    if (!words.next(word)) return fail(std::string(command) + " needs a button: left, right or middle");
+    for (int b = 0; b < 3; ++b) {
+        if (!is(word, NAMES[b])) continue;
+        out = b;
+        return true;
+    }
+    return fail("unknown button " + quoted(word) + " (left, right or middle)");
+}
+
+bool Parser::coordinate(Words& words, const char* command, const char* axis, int limit, int& out)
+{
+    const std::string range = "0.." + std::to_string(limit - 1);
+    std::string_view word;
+    if (!words.next(word)) return fail(std::string(command) + " needs X and Y");
+    const bool negative = word.size() > 1 && word.front() == '-';
+    uint64_t value = 0;
+    if (!parse_decimal(negative ? word.substr(1) : word, SCRIPT_MAX_FRAME, value))
+        return fail("bad number " + quoted(word) + " for " + axis);
+    if (negative || value >= uint64_t(limit))
+        return fail(std::string(axis) + " " + std::string(word) + " is out of range " + range);
+    out = int(value);
+    return true;
+}
+
+void Parser::scan_codes(uint64_t frame, std::vector<uint8_t> bytes)
+{
+    if (bytes.empty()) return;  // Pause's release
+    InputEvent event;
+    event.frame = frame;
+    event.kind = InputKind::ScanCodes;
+    event.bytes = std::move(bytes);
+    script_.inputs.push_back(std::move(event));
+    reach(frame);
+}
+
+void Parser::mouse_move(uint64_t frame, int x, int y)
+{
+    InputEvent event;
+    event.frame = frame;
+    event.kind = InputKind::MouseMove;
+    event.x = x;
+    event.y = y;
+    script_.inputs.push_back(event);
+    reach(frame);
+}
+
+void Parser::mouse_button(uint64_t frame, int which, bool down)
+{
+    InputEvent event;
+    event.frame = frame;
+    event.kind = InputKind::MouseButton;
+    event.button = which;
+    event.down = down;
+    script_.inputs.push_back(event);
+    reach(frame);
+}
+
+bool Parser::cmd_wait(Words& words)
+{
+    uint64_t n = 0;
+    if (!frames(words, "wait", n)) return false;
+    if (cursor_ + n > SCRIPT_MAX_FRAME)
+        return fail("wait goes past frame " + std::to_string(SCRIPT_MAX_FRAME));
+    cursor_ += n;
+    return true;
+}
+
+bool Parser::cmd_at(Words& words)
+{
+    uint64_t n = 0;
+    if (!frames(words, "at", n)) return false;
+    if (n < cursor_)
+        return fail("at " + std::to_string(n) + " goes back (the script is at frame " +
+                    std::to_string(cursor_) + ")");
+    cursor_ = n;
+    return true;
+}
+
+bool Parser::cmd_key(Words& words)
+{
+    std::string_view action;
+    if (!words.next(action)) return fail("key needs down, up, tap or repeat");
+    Key key{};
+    if (is(action, "down") || is(action, "repeat")) {
+        if (!key_name(words, is(action, "down") ? "key down" : "key repeat", key)) return false;
+        scan_codes(cursor_, bytes_of(key.make));
+        return true;
+    }
+    if (is(action, "up")) {
+        if (!key_name(words, "key up", key)) return false;
+        scan_codes(cursor_, bytes_of(key.release));
+        return true;
+    }
+    if (is(action, "tap")) {
+        if (!key_name(words, "key tap", key)) return false;
+        scan_codes(cursor_, bytes_of(key.make));
+        scan_codes(cursor_ + 1, bytes_of(key.release));
+        reach(cursor_ + 1);
+        return true;
+    }
+    return fail("key needs down, up, tap or repeat, not " + quoted(action));
+}
+
+bool Parser::cmd_bytes(Words& words)
+{
+    std::vector<uint8_t> bytes;
+    std::string_view word;
+    while (words.next(word)) {
+        uint8_t b = 0;
+        if (!parse_hex_byte(word, b)) return fail("bad byte " + quoted(word) + " (hex, e.g. E0)");
+        bytes.push_back(b);
+    }
+    if (bytes.empty()) return fail("bytes needs at least one byte");
+    scan_codes(cursor_, std::move(bytes));
+    return true;
+}
+
+bool Parser::cmd_mouse(Words& words)
+{
+    std::string_view action;
+    if (!words.next(action)) return fail("mouse needs move, down or up");
+    if (is(action, "move")) {
+        int x = 0, y = 0;
+        if (!coordinate(words, "mouse move", "X", SCREEN_WIDTH_PX, x)) return false;
+        if (!coordinate(words, "mouse move", "Y", SCREEN_HEIGHT_PX, y)) return false;
+        mouse_move(cursor_, x, y);
+        return true;
+    }
+    const bool down = is(action, "down");
+    if (!down && !is(action, "up")) return fail("mouse needs move, down or up, not " + quoted(action));
+    int which = 0;
+    if (!button(words, down ? "mouse down" : "mouse up", which)) return false;
+    mouse_button(cursor_, which, down);
+    return true;
+}
+
+bool Parser::cmd_click(Words& words)
+{
+    int x = 0, y = 0;
+    if (!coordinate(words, "click", "X", SCREEN_WIDTH_PX, x)) return false;
+    if (!coordinate(words, "click", "Y", SCREEN_HEIGHT_PX, y)) return false;
+    mouse_move(cursor_, x, y);
+    mouse_button(cursor_, 0, true);
+    mouse_button(cursor_ + 1, 0, false);
+    return true;
+}
+
+bool Parser::cmd_shot(Words& words)
+{
+    const std::string_view path = words.rest();
+    if (path.empty()) return fail("shot needs a file name");
+    if (cursor_ == 0) return fail("no frame has been shown at frame 0 (wait 1 first)");
+    script_.shots.push_back(ShotEvent{cursor_, std::string(path)});
+    words = Words(std::string_view{});
+    return true;
+}
+
+bool Parser::cmd_quit(Words&)
+{
+    if (!script_.quit_frame) script_.quit_frame = cursor_;
+    return true;
+}
+
+// Each character is one tap, two frames apart so that a program polling
+// its key table once a frame sees every press and every release.
+bool Parser::type(std::string_view text)
+{
+    if (text.empty()) return fail("type needs the text to type");
+    std::vector<TypedChar> keys;
+    for (char c : text) {
+        TypedChar typed;
+        if (!key_for_char(c, typed)) return fail("cannot type " + quoted(std::string_view(&c, 1)));
+        keys.push_back(typed);
+    }
+    const Key* shift = key_by_name("lshift");
+    uint64_t frame = cursor_;
+    for (const TypedChar& typed : keys) {
+        if (typed.shift) scan_codes(frame, bytes_of(shift->make));
+        scan_codes(frame, bytes_of(typed.key->make));
+        scan_codes(frame + 1, bytes_of(typed.key->release));
+        if (typed.shift) scan_codes(frame + 1, bytes_of(shift->release));
+        frame += 2;
+    }
+    cursor_ = frame - 1;
+    return true;
+}
+
+}  // namespace
+
+bool script_parse(std::string_view text, Script& script, ScriptError& error)
+{
+    script = Script{};
+    Parser parser(script);
+    int number = 0;
+    while (!text.empty() || number == 0) {
+        ++number;
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (!parser.line(line)) {
+            error = ScriptError{number, parser.message()};
+            script = Script{};
+            return false;
+        }
+    }
+    parser.finish();
+    return true;
+}
+
+bool script_read_file(const std::string& path, std::string& text, std::string& reason)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    const int saved = errno;
+    std::fclose(file);
+    if (failed) reason = std::strerror(saved);
+    return !failed;
+}

@@ -1,0 +1,108 @@
+// The PNG writer over libpng. The file is written under a temporary name
+// beside its destination and renamed when complete, so a reader never finds
+// half a picture, and a failed shot leaves nothing behind.
+#include "host/shot.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t MESSAGE_SIZE = 200;
+
+struct PngFailure {
+    char message[MESSAGE_SIZE];
+};
+
+// libpng reports errors by calling this, which must not return.
+void png_failed(png_structp png, png_const_charp message)
+{
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, MESSAGE_SIZE, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp) {}
+
+uint8_t eight_bits(uint8_t six_bits)
+{
+    const unsigned v = six_bits & 0x3Fu;
+    return uint8_t((v << 2) | (v >> 4));
+}
+
+// The libpng part, kept free of C++ objects: the longjmp of an error must
+// not skip a destructor.
+bool write_png_stream(std::FILE* file, const pc::ScanFrame& frame, PngFailure& failure)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, png_failed, png_warned);
+    if (png == nullptr) {
+        std::snprintf(failure.message, MESSAGE_SIZE, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        if (info == nullptr) std::snprintf(failure.message, MESSAGE_SIZE, "out of memory");
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    for (int i = 0; i < 256; ++i) {
+        palette[i].red = eight_bits(frame.palette[i][0]);
+        palette[i].green = eight_bits(frame.palette[i][1]);
+        palette[i].blue = eight_bits(frame.palette[i][2]);
+    }
+    png_set_PLTE(png, info, palette, 256);
+    png_write_info(png, info);
+    for (int y = 0; y < frame.height; ++y) png_write_row(png, frame.pixels + size_t(y) * size_t(frame.width));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool frame_fits(const pc::ScanFrame& frame)
+{
+    return frame.width > 0 && frame.height > 0 &&
+           size_t(frame.width) * size_t(frame.height) <= sizeof frame.pixels;
+}
+
+}  // namespace
+
+bool shot_write_png(const std::string& path, const pc::ScanFrame& frame, std::string& reason)
+{
+    if (!frame.graphics || !frame_fits(frame)) {
+        reason = "no picture to write";
+        return false;
+    }
+    const std::string temporary = path + ".part" + std::to_string(getpid());
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    PngFailure failure{};
+    bool ok = write_png_stream(file, frame, failure);
+    if (!ok) reason = failure.message;
+    if (std::fflush(file) != 0 && ok) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}

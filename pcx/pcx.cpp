@@ -1,0 +1,447 @@
+#include "pcx/pcx.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---------------------------------------------------------------- definitions
+
+constexpr uint8_t PCX_VERSION = 5;
+constexpr size_t PCX_HEADER_SIZE = sizeof(PcxHeader);
+constexpr size_t PCX_READ_BLOCK = 5120;
+constexpr uint8_t PCX_COUNT_FLAG = 0xC0;  // a byte at or above it is a count byte
+constexpr uint8_t PCX_COUNT_MASK = 0x3F;  // its repeat count
+constexpr size_t PCX_MAX_RUN = 63;
+constexpr uint8_t PCX_PALETTE_MARKER = 0x0C;
+constexpr uint8_t PCX_UNREACHED = 255;  // pixels the data ran out before
+// A file in memory carries one byte after its palette.
+constexpr uint32_t PCX_MEMORY_TAIL = PALETTE_SIZE + 1;
+constexpr uint32_t PCX_MEMORY_MIN = PCX_HEADER_SIZE + PCX_MEMORY_TAIL;
+
+// ---------------------------------------------------------------- types
+
+// Where the decoder takes its bytes: the window next..end, and a way to
+// get the next window when it is used up (none for bytes in memory).
+struct PcxSource {
+    const uint8_t* next;
+    const uint8_t* end;
+    bool (*refill)(PcxSource* source);  // false: the source is exhausted
+};
+
+// ---------------------------------------------------------------- module state
+
+static FILE* pcx_file = nullptr;  // the file pcx_load reads
+static uint8_t pcx_buffer[PCX_READ_BLOCK];
+static size_t pcx_buffer_fill = 0;  // bytes the last block read delivered
+static size_t pcx_buffer_pos = 0;   // next byte of the buffer to decode
+
+static FILE* pcx_save_file = nullptr;     // the temporary file pcx_save writes
+static FILE* pcx_palette_file = nullptr;  // pcx_read_palette's and palette_write_file's
+
+// ---------------------------------------------------------------- the picture window
+
+// Width and height of the header's window, from the sign-extended 16-bit
+// fields. In 64 bits nothing overflows: each side is at most 65536. A
+// window with a side of 0 or less holds no pixels, and neither does one
+// with both sides negative, whatever its product says. A count of 2^31 or
+// more is what the format's 32-bit count turns into zero or less: refused
+// alike, so no hostile header makes us ask for gigabytes.
+static bool pcx_window_size(const PcxHeader* header, size_t* width, size_t* height)
+{
+    const int64_t w = int64_t(header->xmax) - int64_t(header->xmin) + 1;
+    const int64_t h = int64_t(header->ymax) - int64_t(header->ymin) + 1;
+    if (w <= 0 || h <= 0 || w * h > INT32_MAX) return false;
+    *width = size_t(w);
+    *height = size_t(h);
+    return true;
+}
+
+// ---------------------------------------------------------------- decoding
+
+// Moves the decoder's window on; false when the source is exhausted.
+static bool pcx_source_more(PcxSource* source, const uint8_t** in, const uint8_t** end)
+{
+    source->next = *in;
+    if (source->refill == nullptr || !source->refill(source)) return false;
+    *in = source->next;
+    *end = source->end;
+    return true;
+}
+
+// The run length of a count byte: its low six bits, where 0 counts as one
+// (C0h repeats once, as C1h does).
+static size_t pcx_run_length(uint8_t count_byte)
+{
+    const size_t run = count_byte & PCX_COUNT_MASK;
+    return run + (run == 0);
+}
+
+// The bulk of the decoding, eight bytes of the stream at a time: the
+// single pixels before the first count byte among them (a byte with both
+// top bits set) are copied at once, then that count byte's run is stored
+// as 64 pixels of its value, of which the run's length are kept; what is
+// stored beyond the kept pixels is overwritten later. So noise, mostly
+// single pixels, takes one hard-to-predict branch per eight bytes instead
+// of one per byte. Runs while the window holds a group and the pair after
+// it, and the picture has room for every store; the rest is left to the
+// byte-at-a-time loop.
+static void pcx_decode_bulk(const uint8_t** in_at, const uint8_t* end, uint8_t** out_at, uint8_t* stop)
+{
+    constexpr size_t GROUP = 8;
+    constexpr size_t RUN_STORE = PCX_MAX_RUN + 1;
+    constexpr uint64_t TOP_BITS = 0x8080808080808080ull;
+    const uint8_t* in = *in_at;
+    uint8_t* out = *out_at;
+    while (size_t(end - in) > GROUP && size_t(stop - out) >= GROUP + RUN_STORE) {
+        uint64_t group;
+        std::memcpy(&group, in, GROUP);
+        std::memcpy(out, &group, GROUP);
+        const uint64_t count_bytes = group & (group << 1) & TOP_BITS;
+        if (count_bytes == 0) {
+            in += GROUP;
+            out += GROUP;
+            continue;
+        }
+        // Little-endian: the lowest set bit belongs to the first count byte.
+        const size_t singles = size_t(std::countr_zero(count_bytes)) / 8;
+        in += singles;
+        out += singles;
+        const size_t run = pcx_run_length(in[0]);
+        std::memset(out, in[1], RUN_STORE);
+        in += 2;
+        out += run;
+    }
+    *in_at = in;
+    *out_at = out;
+}
+
+// Decodes the run-length stream into count pixels. The stream knows no
+// rows: a run may go on from one row into the next, and one reaching past
+// the last pixel is cut there. When the source runs dry the pixels not
+// reached stay 255.
+static void pcx_decode_stream(PcxSource* source, uint8_t* pixels, size_t count)
+{
+    uint8_t* out = pixels;
+    uint8_t* const stop = pixels + count;
+    const uint8_t* in = source->next;
+    const uint8_t* end = source->end;
+    while (true) {
+        pcx_decode_bulk(&in, end, &out, stop);
+        if (out == stop) break;
+        // At the end of the window or near the end of the picture: one byte
+        // at a time, taking more from the source as needed.
+        if (in == end && !pcx_source_more(source, &in, &end)) break;
+        const uint8_t b = *in++;
+        if (b < PCX_COUNT_FLAG) {
+            *out++ = b;
+            continue;
+        }
+        // A count byte with its value still to come stores nothing if the
+        // data ends here.
+        if (in == end && !pcx_source_more(source, &in, &end)) break;
+        const uint8_t value = *in++;
+        size_t run = pcx_run_length(b);
+        const size_t room = size_t(stop - out);
+        if (run > room) run = room;
+        std::memset(out, value, run);
+        out += run;
+    }
+    source->next = in;
+    std::memset(out, PCX_UNREACHED, size_t(stop - out));
+}
+
+// Allocates the pixels at full size and decodes them from source; -1 when
+// the window holds no pixels or the memory is not there.
+static int pcx_decode_pixels(PcxImage* image, PcxSource* source)
+{
+    size_t width = 0, height = 0;
+    if (!pcx_window_size(&image->header, &width, &height)) return -1;
+    if (width > SIZE_MAX / height) return -1;
+    const size_t count = width * height;
+    uint8_t* pixels = static_cast<uint8_t*>(std::malloc(count));
+    if (pixels == nullptr) return -1;
+    pcx_decode_stream(source, pixels, count);
+    image->pixels = pixels;
+    return 0;
+}
+
+// The palette as the file holds it, 8 bits a value, made six-bit.
+static void pcx_palette_from_file_bytes(Palette* palette, const uint8_t* bytes)
+{
+    for (int i = 0; i < PALETTE_SIZE; ++i) palette->rgb[i] = uint8_t(bytes[i] >> 2);
+}
+
+// Reads the last 768 bytes of the file as the palette. A file too short to
+// hold them leaves the palette untouched.
+static bool pcx_read_last_palette(FILE* file, Palette* palette)
+{
+    uint8_t bytes[PALETTE_SIZE];
+    if (std::fseek(file, -long(PALETTE_SIZE), SEEK_END) != 0) return false;
+    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
+    pcx_palette_from_file_bytes(palette, bytes);
+    return true;
+}
+
+// ---------------------------------------------------------------- loading from a file
+
+// Refills the module buffer with the next block of the file. A read error
+// ends the data as the end of the file does: the rest stays 255.
+static bool pcx_refill_from_file(PcxSource* source)
+{
+    pcx_buffer_fill = std::fread(pcx_buffer, 1, sizeof pcx_buffer, pcx_file);
+    pcx_buffer_pos = 0;
+    source->next = pcx_buffer + pcx_buffer_pos;
+    source->end = pcx_buffer + pcx_buffer_fill;
+    return pcx_buffer_fill > 0;
+}
+
+static bool pcx_read_file_header(PcxImage* image)
+{
+    if (std::fseek(pcx_file, 0, SEEK_SET) != 0) return false;
+    return std::fread(&image->header, PCX_HEADER_SIZE, 1, pcx_file) == 1;
+}
+
+static int pcx_decode_file_pixels(PcxImage* image)
+{
+    pcx_buffer_fill = 0;
+    pcx_buffer_pos = 0;
+    PcxSource source = {pcx_buffer, pcx_buffer, pcx_refill_from_file};
+    const int result = pcx_decode_pixels(image, &source);
+    pcx_buffer_pos = size_t(source.next - pcx_buffer);
+    return result;
+}
+
+static void pcx_close_load_file()
+{
+    std::fclose(pcx_file);
+    pcx_file = nullptr;
+}
+
+// A failed load holds nothing and leaves no file open.
+static int pcx_load_failed(PcxImage* image)
+{
+    pcx_free(image);
+    pcx_close_load_file();
+    return -1;
+}
+
+// ---------------------------------------------------------------- encoding
+
+// Encodes row by row: a run is at most 63 pixels and ends with its row; a
+// single pixel below C0h is its own byte, and every value of C0h or more
+// carries a count byte, even alone. The output needs at most 2 x count.
+static size_t pcx_encode_rows(const uint8_t* pixels, size_t width, size_t count, uint8_t* out)
+{
+    size_t j = 0;
+    for (size_t row = 0; row < count; row += width) {
+        const uint8_t* p = pixels + row;
+        const uint8_t* const row_end = p + width;
+        while (p != row_end) {
+            const uint8_t v = *p;
+            const size_t left = size_t(row_end - p);
+            const uint8_t* const run_end = p + (left < PCX_MAX_RUN ? left : PCX_MAX_RUN);
+            const uint8_t* q = p + 1;
+            while (q != run_end && *q == v) ++q;
+            const size_t run = size_t(q - p);
+            if (run > 1 || v >= PCX_COUNT_FLAG) out[j++] = uint8_t(PCX_COUNT_FLAG + run);
+            out[j++] = v;
+            p = q;
+        }
+    }
+    return j;
+}
+
+// Replaces the record's encoded form with an exact-size copy of the
+// encoder's output. Without memory for the copy the record holds none.
+static uint32_t pcx_store_encoded(PcxImage* image, const uint8_t* output, size_t size)
+{
+    uint8_t* encoded = static_cast<uint8_t*>(std::malloc(size));
+    std::free(image->encoded);
+    image->encoded = encoded;
+    if (encoded == nullptr) return 0;
+    std::memcpy(encoded, output, size);
+    image->encoded_size = uint32_t(size);
+    return image->encoded_size;
+}
+
+// ---------------------------------------------------------------- writing files
+
+// The palette as files hold it, 8 bits a value, made with an 8-bit shift:
+// values above 63 lose their top bits. The caller's palette comes back as
+// its low six bits, as the shift and the shift back would leave it.
+static void pcx_palette_to_file_bytes(Palette* palette, uint8_t* bytes)
+{
+    for (int i = 0; i < PALETTE_SIZE; ++i) {
+        bytes[i] = uint8_t(palette->rgb[i] << 2);
+        palette->rgb[i] = uint8_t(palette->rgb[i] & 0x3F);
+    }
+}
+
+static bool pcx_write(FILE* file, const void* bytes, size_t size)
+{
+    return std::fwrite(bytes, 1, size, file) == size;
+}
+
+// The file mode fopen would give a new file: 0666 less the umask. The
+// umask can only be read by setting it, so it is put straight back.
+static mode_t pcx_new_file_mode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mode_t(0666) & ~mask;
+}
+
+// Opens a new, uniquely named file beside path for writing. Saves go to it
+// and take the name only when complete, so a failed save never destroys
+// the file it was meant to replace nor leaves one that looks whole.
+static FILE* pcx_create_temporary(const char* path, char** temporary)
+{
+    static const char suffix[] = ".tmpXXXXXX";
+    const size_t length = std::strlen(path);
+    char* name = static_cast<char*>(std::malloc(length + sizeof suffix));
+    if (name == nullptr) return nullptr;
+    std::memcpy(name, path, length);
+    std::memcpy(name + length, suffix, sizeof suffix);
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+        std::free(name);
+        return nullptr;
+    }
+    FILE* file = nullptr;
+    if (fchmod(fd, pcx_new_file_mode()) == 0) file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        unlink(name);
+        std::free(name);
+        return nullptr;
+    }
+    *temporary = name;
+    return file;
+}
+
+// Closes the temporary file and, when every byte of it was written and has
+// reached the disk, renames it to path; otherwise removes it.
+static int pcx_finish_temporary(FILE* file, char* temporary, const char* path, bool written)
+{
+    written = std::fflush(file) == 0 && written;
+    written = written && fsync(fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
+    written = written && std::rename(temporary, path) == 0;
+    if (!written) unlink(temporary);
+    std::free(temporary);
+    return written ? 0 : -1;
+}
+
+// Writes the marker byte and the palette block after the encoded pixels.
+static bool pcx_write_palette_block(FILE* file, Palette* palette)
+{
+    uint8_t block[1 + PALETTE_SIZE];
+    block[0] = PCX_PALETTE_MARKER;
+    pcx_palette_to_file_bytes(palette, block + 1);
+    return pcx_write(file, block, sizeof block);
+}
+
+// ---------------------------------------------------------------- public operations
+
+int pcx_load(const char* path, PcxImage* image)
+{
+    if (image == nullptr) return -1;
+    image->pixels = nullptr;
+    image->encoded = nullptr;
+    if (path == nullptr) return -1;
+    pcx_file = std::fopen(path, "rb");
+    if (pcx_file == nullptr) return -1;
+    // The module buffer is the only one: blocks go straight into it.
+    std::setvbuf(pcx_file, nullptr, _IONBF, 0);
+    if (!pcx_read_file_header(image)) return pcx_load_failed(image);
+    if (image->header.version != PCX_VERSION) return pcx_load_failed(image);
+    if (pcx_decode_file_pixels(image) != 0) return pcx_load_failed(image);
+    if (!pcx_read_last_palette(pcx_file, &image->palette)) return pcx_load_failed(image);
+    pcx_close_load_file();
+    return 0;
+}
+
+int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image)
+{
+    if (image == nullptr) return -1;
+    image->pixels = nullptr;
+    image->encoded = nullptr;
+    // Shorter, the palette would lie before the data.
+    if (data == nullptr || length < PCX_MEMORY_MIN) return -1;
+    std::memcpy(&image->header, data, PCX_HEADER_SIZE);
+    if (image->header.version != PCX_VERSION) return -1;
+    PcxSource source = {data + PCX_HEADER_SIZE, data + length, nullptr};
+    if (pcx_decode_pixels(image, &source) != 0) return -1;
+    pcx_palette_from_file_bytes(&image->palette, data + length - PCX_MEMORY_TAIL);
+    return 0;
+}
+
+void pcx_free(PcxImage* image)
+{
+    if (image == nullptr) return;
+    std::free(image->pixels);
+    image->pixels = nullptr;
+    std::free(image->encoded);
+    image->encoded = nullptr;
+}
+
+uint32_t pcx_encode(PcxImage* image)
+{
+    if (image == nullptr || image->pixels == nullptr) return 0;
+    size_t width = 0, height = 0;
+    if (!pcx_window_size(&image->header, &width, &height)) return 0;
+    if (width > SIZE_MAX / 2 / height) return 0;
+    const size_t count = width * height;
+    // Sized for the worst case, so the encoder never checks for room.
+    uint8_t* scratch = static_cast<uint8_t*>(std::malloc(2 * count));
+    if (scratch == nullptr) return 0;
+    const size_t used = pcx_encode_rows(image->pixels, width, count, scratch);
+    const uint32_t result = used <= UINT32_MAX ? pcx_store_encoded(image, scratch, used) : 0;
+    std::free(scratch);
+    return result;
+}
+
+int pcx_save(const char* path, PcxImage* image)
+{
+    if (path == nullptr || image == nullptr) return -1;
+    char* temporary = nullptr;
+    pcx_save_file = pcx_create_temporary(path, &temporary);
+    if (pcx_save_file == nullptr) return -1;
+    bool written = pcx_write(pcx_save_file, &image->header, PCX_HEADER_SIZE);
+    written = written && pcx_encode(image) != 0;
+    written = written && pcx_write(pcx_save_file, image->encoded, image->encoded_size);
+    written = written && pcx_write_palette_block(pcx_save_file, &image->palette);
+    const int result = pcx_finish_temporary(pcx_save_file, temporary, path, written);
+    pcx_save_file = nullptr;
+    return result;
+}
+
+int pcx_read_palette(const char* path, Palette* palette)
+{
+    if (path == nullptr || palette == nullptr) return -1;
+    pcx_palette_file = std::fopen(path, "rb");
+    if (pcx_palette_file == nullptr) return -1;
+    const bool read = pcx_read_last_palette(pcx_palette_file, palette);
+    std::fclose(pcx_palette_file);
+    pcx_palette_file = nullptr;
+    return read ? 0 : -1;
+}
+
+int palette_write_file(const char* path, Palette* palette)
+{
+    if (path == nullptr || palette == nullptr) return -1;
+    char* temporary = nullptr;
+    pcx_palette_file = pcx_create_temporary(path, &temporary);
+    if (pcx_palette_file == nullptr) return -1;
+    uint8_t bytes[PALETTE_SIZE];
+    pcx_palette_to_file_bytes(palette, bytes);
+    const bool written = pcx_write(pcx_palette_file, bytes, sizeof bytes);
+    const int result = pcx_finish_temporary(pcx_palette_file, temporary, path, written);
+    pcx_palette_file = nullptr;
+    return result;
+}

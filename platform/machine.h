@@ -1,0 +1,70 @@
+// The emulated PC as the host sees it: power-on, the host's link for the
+// retrace edges and mode changes, input coming in and the picture going out.
+// Only host/ and the platform's tests include this; program code never does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// How the machine is built at power-on.
+struct MachineConfig {
+    bool fpu = true;      // int 11h reports a co-processor (host --no-fpu clears it)
+    bool mouse = true;    // int 33h answers (host --no-mouse clears it)
+    bool paced = false;   // time follows the wall clock (window, --realtime)
+};
+
+// What the host must provide. The platform calls it on the program's thread,
+// from inside the hardware-shaped calls.
+class HostLink {
+public:
+    virtual ~HostLink() = default;
+    // Start of vertical retrace number `frame` (1, 2, ...): pump host events and
+    // queue the input due at this frame. Interrupts for it follow at once.
+    virtual void retrace_start(uint64_t frame) = 0;
+    // End of that retrace: frame `frame` begins to be displayed (shots, window).
+    virtual void display_start(uint64_t frame) = 0;
+    // The video BIOS set `mode`; `graphics` tells 13h from text mode 03h.
+    virtual void video_mode_set(uint8_t mode, bool graphics) = 0;
+};
+
+// Powers the machine on in its initial state: BIOS keyboard handler on
+// vector 9, text mode 03h, the clock at frame 0.
+void machine_reset(const MachineConfig& config);
+const MachineConfig& machine_config();
+
+// The host attaches itself once; nullptr detaches (the clock then just runs).
+void host_attach(HostLink* link);
+
+// Scan code set 1 bytes from the keyboard, queued in the controller; each is
+// delivered as one IRQ 1 at the next point of contact with interrupts on.
+void kbc_push(const uint8_t* bytes, size_t count);
+
+// The host pointer, absolutely, in screen pixels of the current mode: the
+// driver sees (2x, y), clamped to its ranges.
+void mouse_host_move(int screen_x, int screen_y);
+// A host button edge: 0 left, 1 right, 2 middle.
+void mouse_host_button(int button, bool down);
+
+// The picture as the monitor shows it, computed from video memory, the
+// registers and the DAC.
+struct ScanFrame {
+    bool graphics = false;          // false in text mode: no picture
+    int width = 0, height = 0;      // 320 x 200 or 320 x 240
+    uint8_t pixels[320 * 240] = {}; // colour indexes, row-major
+    uint8_t palette[256][3] = {};   // six-bit DAC entries, index i showing DAC[i & PEL mask]
+};
+void scanout(ScanFrame& out);
+
+// True when video memory, a register or the DAC changed since the last call;
+// lets the window skip the scanout of an unchanged picture.
+bool picture_changed();
+
+// Retraces begun since power-on.
+uint64_t frame_count();
+
+// The current frame rate as the registers give it, in Hz.
+double refresh_rate_hz();
+
+}  // namespace pc

@@ -1,0 +1,119 @@
+// The picture as the monitor shows it, computed the way the CRT controller
+// scans video memory: row by row from the start address, four planes fetched
+// at each character clock, with the line compare restarting at address 0.
+//
+//   graphics        GC 06h bit 0 (text mode shows no picture here)
+//   start address   CRTC 0Ch/0Dh, in memory-address (MA) units
+//   row pitch       2 x CRTC 13h MA units
+//   MA to address   MA << 2 doubleword (14h bit 6), MA << 1 word (17h bit 6
+//                   clear), MA byte mode; addresses are plane offsets
+//   a row           CRTC 01h + 1 character clocks, 4 pixels each (planes 0-3)
+//   lines per row   (09h & 1Fh) + 1, twice that with 09h bit 7 (double scan)
+//   lines shown     vertical display end (12h, 07h bit 1, 07h bit 6) + 1
+//   line compare    18h, 07h bit 4, 09h bit 6: the next scan line is row 0 at MA 0
+//
+// Every graphics picture is read as 256-colour pixels: the one kind of
+// graphics mode the BIOS here sets. Panning and the attribute palette are at
+// their mode 13h values in every mode the programs use and are not applied.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/devices.h"
+#include "platform/machine.h"
+#include "platform/vga_regs.h"
+
+namespace pc {
+namespace {
+
+constexpr int FRAME_WIDTH_PX = 320;
+constexpr int FRAME_HEIGHT_PX = 240;
+constexpr uint32_t ADDRESS_MASK = 0xFFFF;  // a plane offset
+constexpr int PIXELS_PER_CHAR = 4;
+
+struct ScanGeometry {
+    uint32_t start;       // MA of the first row
+    uint32_t pitch;       // MA units per row
+    int address_shift;    // 0 byte, 1 word, 2 doubleword
+    int chars;            // character clocks per row that fit the frame
+    int lines_per_row;
+    int lines_shown;
+    int line_compare;
+};
+
+ScanGeometry read_geometry()
+{
+    const uint8_t* crtc = vga.crtc;
+    const uint8_t overflow = crtc[CRTC_OVERFLOW];
+    const uint8_t max_scan = crtc[CRTC_MAX_SCAN_LINE];
+    ScanGeometry g{};
+    g.start = uint32_t(crtc[CRTC_START_HIGH]) << 8 | crtc[CRTC_START_LOW];
+    g.pitch = 2u * crtc[CRTC_OFFSET];
+    if ((crtc[CRTC_UNDERLINE] & UNDERLINE_DOUBLEWORD) != 0) g.address_shift = 2;
+    else if ((crtc[CRTC_MODE_CONTROL] & MODE_CONTROL_BYTE) == 0) g.address_shift = 1;
+    else g.address_shift = 0;
+    g.chars = std::min(crtc[CRTC_HDISPLAY_END] + 1, FRAME_WIDTH_PX / PIXELS_PER_CHAR);
+    g.lines_per_row = ((max_scan & MAX_SCAN_LINES_MASK) + 1) * ((max_scan & MAX_SCAN_DOUBLE) != 0 ? 2 : 1);
+    g.lines_shown = (crtc[CRTC_VDISPLAY_END] | ((overflow & OVERFLOW_VDE8) != 0 ? 0x100 : 0) |
+                     ((overflow & OVERFLOW_VDE9) != 0 ? 0x200 : 0)) + 1;
+    g.line_compare = crtc[CRTC_LINE_COMPARE] | ((overflow & OVERFLOW_LC8) != 0 ? 0x100 : 0) |
+                     ((max_scan & MAX_SCAN_LC9) != 0 ? 0x200 : 0);
+    return g;
+}
+
+// One row of pixels from the row whose first character clock is at `ma`.
+void scan_row(uint8_t* out, uint32_t ma, const ScanGeometry& g)
+{
+    const uint8_t* planes = vga_memory.planes;
+    const uint32_t first = (ma << g.address_shift) & ADDRESS_MASK;
+    const uint32_t last = first + (uint32_t(g.chars - 1) << g.address_shift);
+    if (g.address_shift == 0 && last <= ADDRESS_MASK) {
+        // Byte mode: consecutive plane offsets, which the interleave lays side by side.
+        std::memcpy(out, planes + 4 * first, size_t(PIXELS_PER_CHAR) * size_t(g.chars));
+        return;
+    }
+    if (last <= ADDRESS_MASK) {
+        const uint32_t stride = 4u << g.address_shift;
+        const uint8_t* src = planes + 4 * first;
+        for (int c = 0; c < g.chars; ++c) std::memcpy(out + 4 * c, src + stride * uint32_t(c), 4);
+        return;
+    }
+    for (int c = 0; c < g.chars; ++c) {
+        const uint32_t address = ((ma + uint32_t(c)) << g.address_shift) & ADDRESS_MASK;
+        std::memcpy(out + 4 * c, planes + 4 * address, 4);
+    }
+}
+
+}  // namespace
+
+void scanout(ScanFrame& out)
+{
+    const bool graphics = (vga.gc[GC_MISC] & GC_MISC_GRAPHICS) != 0;
+    out.graphics = graphics;
+    if (!graphics) {
+        out.width = 0;
+        out.height = 0;
+        return;
+    }
+    const ScanGeometry g = read_geometry();
+    out.width = PIXELS_PER_CHAR * g.chars;
+    out.height = std::min(g.lines_shown / g.lines_per_row, FRAME_HEIGHT_PX);
+    for (int y = 0; y < out.height; ++y) {
+        // A row shows what its first scan line shows.
+        const int line = y * g.lines_per_row;
+        const uint32_t ma = line <= g.line_compare
+                                ? g.start + uint32_t(line / g.lines_per_row) * g.pitch
+                                : uint32_t((line - g.line_compare - 1) / g.lines_per_row) * g.pitch;
+        scan_row(out.pixels + size_t(y) * size_t(out.width), ma, g);
+    }
+    const uint8_t mask = vga.pel_mask;
+    for (int i = 0; i < 256; ++i) std::memcpy(out.palette[i], vga.dac[i & mask], 3);
+}
+
+bool picture_changed()
+{
+    const bool changed = vga_memory.changed;
+    vga_memory.changed = false;
+    return changed;
+}
+
+}  // namespace pc

@@ -1,0 +1,260 @@
+// The video memory window at A0000h: 64 KB of CPU addresses over the four
+// 64 KB planes, through the sequencer's map mask and memory mode and the
+// graphics controller's read map select.
+//
+//   chain-4 on (mode 13h)  byte n is plane n & 3 at plane offset n & ~3; a
+//                          write lands only if the map mask enables that plane
+//   chain-4 off            byte n is plane offset n of every plane the map mask
+//                          enables (writes), of the read map select's plane (reads)
+//
+// The planes are one interleaved array, plane offset k of plane p at 4k + p,
+// so four neighbouring chained bytes sit side by side, and a write to all
+// planes at once is one 32-bit store. The programs present a whole frame at
+// every retrace and clear all of memory on a mode set: block writes to every
+// plane take the wide paths below, everything else the byte-by-byte one.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/devices.h"
+#include "platform/pc.h"
+#include "platform/vga_regs.h"
+
+namespace pc {
+
+VgaMemory vga_memory = {};
+
+}  // namespace pc
+
+namespace {
+
+using pc::vga;
+using pc::vga_memory;
+
+static_assert(std::endian::native == std::endian::little,
+              "multi-byte stores are laid down as the x86 does, low byte first");
+
+constexpr uint32_t WINDOW_BYTES = 0x10000;
+constexpr uint32_t WINDOW_MASK = WINDOW_BYTES - 1;
+constexpr uint8_t ALL_PLANES = 0x0F;
+constexpr uint32_t SPREAD = 0x01010101u;  // one byte into all four planes
+
+inline bool chained() { return (vga.seq[pc::SEQ_MEMORY_MODE] & pc::MEMORY_MODE_CHAIN4) != 0; }
+inline uint8_t map_mask() { return vga.seq[pc::SEQ_MAP_MASK] & ALL_PLANES; }
+inline uint8_t read_plane() { return vga.gc[pc::GC_READ_MAP_SELECT] & 0x03; }
+inline bool plane_enabled(uint8_t mask, uint32_t plane) { return ((mask >> plane) & 1) != 0; }
+
+// Where chained byte n lives in the interleaved planes: 4 * (n & ~3) + (n & 3).
+inline uint32_t chained_index(uint32_t n) { return ((n & ~3u) << 2) | (n & 3u); }
+
+// A store is a point of contact and may change what the monitor shows.
+inline void touch_for_write()
+{
+    pc::clock_touch();
+    pc::vga_mark_changed();
+}
+
+// One byte at window offset n (< 64 KB), the general path.
+inline void store_byte(uint32_t n, uint8_t value, bool chain4, uint8_t mask)
+{
+    uint8_t* planes = vga_memory.planes;
+    if (chain4) {
+        if (plane_enabled(mask, n & 3)) planes[chained_index(n)] = value;
+        return;
+    }
+    uint8_t* cell = planes + 4 * n;
+    for (uint32_t p = 0; p < 4; ++p)
+        if (plane_enabled(mask, p)) cell[p] = value;
+}
+
+inline uint8_t load_byte(uint32_t n)
+{
+    const uint8_t* planes = vga_memory.planes;
+    return chained() ? planes[chained_index(n)] : planes[4 * n + read_plane()];
+}
+
+// Bytes to window offsets n .. n + count - 1, none past the window's end.
+void write_run(uint32_t n, const uint8_t* src, uint32_t count)
+{
+    uint8_t* planes = vga_memory.planes;
+    const bool chain4 = chained();
+    const uint8_t mask = map_mask();
+    if (chain4 && mask == ALL_PLANES) {
+        for (; count > 0 && (n & 3) != 0; --count) planes[chained_index(n++)] = *src++;
+        // Four aligned chained bytes are one group of four planes: 16 bytes apart.
+        uint8_t* dst = planes + 4 * n;
+        const uint32_t groups = count / 4;
+        for (uint32_t g = 0; g < groups; ++g) std::memcpy(dst + 16 * g, src + 4 * g, 4);
+        n += 4 * groups;
+        src += 4 * groups;
+        count -= 4 * groups;
+        for (; count > 0; --count) planes[chained_index(n++)] = *src++;
+    } else if (chain4) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (plane_enabled(mask, (n + i) & 3)) planes[chained_index(n + i)] = src[i];
+    } else if (mask == ALL_PLANES) {
+        uint8_t* dst = planes + 4 * n;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t cell = src[i] * SPREAD;
+            std::memcpy(dst + 4 * i, &cell, 4);
+        }
+    } else {
+        for (uint32_t p = 0; p < 4; ++p) {
+            if (!plane_enabled(mask, p)) continue;
+            uint8_t* dst = planes + 4 * n + p;
+            for (uint32_t i = 0; i < count; ++i) dst[4 * i] = src[i];
+        }
+    }
+}
+
+void fill_run(uint32_t n, uint8_t value, uint32_t count)
+{
+    uint8_t* planes = vga_memory.planes;
+    const bool chain4 = chained();
+    const uint8_t mask = map_mask();
+    const uint32_t cell = value * SPREAD;
+    if (chain4 && mask == ALL_PLANES) {
+        for (; count > 0 && (n & 3) != 0; --count) planes[chained_index(n++)] = value;
+        uint8_t* dst = planes + 4 * n;
+        const uint32_t groups = count / 4;
+        for (uint32_t g = 0; g < groups; ++g) std::memcpy(dst + 16 * g, &cell, 4);
+        n += 4 * groups;
+        count -= 4 * groups;
+        for (; count > 0; --count) planes[chained_index(n++)] = value;
+    } else if (chain4) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (plane_enabled(mask, (n + i) & 3)) planes[chained_index(n + i)] = value;
+    } else if (mask == ALL_PLANES) {
+        std::memset(planes + 4 * n, value, 4 * size_t(count));
+    } else {
+        for (uint32_t p = 0; p < 4; ++p) {
+            if (!plane_enabled(mask, p)) continue;
+            uint8_t* dst = planes + 4 * n + p;
+            for (uint32_t i = 0; i < count; ++i) dst[4 * i] = value;
+        }
+    }
+}
+
+void read_run(uint32_t n, uint8_t* dst, uint32_t count)
+{
+    const uint8_t* planes = vga_memory.planes;
+    if (chained()) {
+        for (; count > 0 && (n & 3) != 0; --count) *dst++ = planes[chained_index(n++)];
+        const uint8_t* src = planes + 4 * n;
+        const uint32_t groups = count / 4;
+        for (uint32_t g = 0; g < groups; ++g) std::memcpy(dst + 4 * g, src + 16 * g, 4);
+        n += 4 * groups;
+        dst += 4 * groups;
+        count -= 4 * groups;
+        for (; count > 0; --count) *dst++ = planes[chained_index(n++)];
+    } else {
+        const uint8_t* src = planes + 4 * n + read_plane();
+        for (uint32_t i = 0; i < count; ++i) dst[i] = src[4 * i];
+    }
+}
+
+// Splits an access at the window's end: offsets wrap inside the 64 KB.
+template <typename Run>
+void for_each_run(uint32_t offset, size_t count, Run run)
+{
+    uint32_t n = offset & WINDOW_MASK;
+    size_t done = 0;
+    while (done < count) {
+        const uint32_t length = uint32_t(std::min<size_t>(count - done, WINDOW_BYTES - n));
+        run(n, done, length);
+        done += length;
+        n = 0;
+    }
+}
+
+// A 2-, 4- or 8-byte store that the wide paths below do not take.
+template <uint32_t BYTES>
+[[gnu::noinline]] void write_wide_bytes(uint32_t n, uint64_t value)
+{
+    const bool chain4 = chained();
+    const uint8_t mask = map_mask();
+    if (!chain4 && n <= WINDOW_BYTES - BYTES) {
+        // One plane at a time, as a page copy with one plane enabled does it.
+        for (uint32_t p = 0; p < 4; ++p) {
+            if (!plane_enabled(mask, p)) continue;
+            uint8_t* dst = vga_memory.planes + 4 * n + p;
+            for (uint32_t i = 0; i < BYTES; ++i) dst[4 * i] = uint8_t(value >> (8 * i));
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < BYTES; ++i)
+        store_byte((n + i) & WINDOW_MASK, uint8_t(value >> (8 * i)), chain4, mask);
+}
+
+// A 2-, 4- or 8-byte store: the same as its bytes stored in order, low first.
+// The frame copy through the co-processor is 8000 of these per frame, so the
+// all-planes cases stay small enough to inline into it.
+template <uint32_t BYTES>
+inline void write_wide(uint32_t offset, uint64_t value)
+{
+    touch_for_write();
+    const uint32_t n = offset & WINDOW_MASK;
+    if (map_mask() == ALL_PLANES && n <= WINDOW_BYTES - BYTES) {
+        uint8_t* dst = vga_memory.planes + 4 * n;
+        if (chained()) {
+            if ((n & 3) == 0) {
+                // Aligned chained bytes: whole groups of four, 16 bytes apart.
+                uint8_t bytes[8];
+                std::memcpy(bytes, &value, 8);
+                for (uint32_t i = 0; i < BYTES; i += 4) std::memcpy(dst + 4 * i, bytes + i, std::min(BYTES - i, 4u));
+                return;
+            }
+        } else {
+            for (uint32_t i = 0; i < BYTES; ++i) {
+                const uint32_t cell = uint8_t(value >> (8 * i)) * SPREAD;
+                std::memcpy(dst + 4 * i, &cell, 4);
+            }
+            return;
+        }
+    }
+    write_wide_bytes<BYTES>(n, value);
+}
+
+}  // namespace
+
+uint8_t vram_read(uint32_t offset)
+{
+    pc::clock_touch();
+    return load_byte(offset & WINDOW_MASK);
+}
+
+void vram_write(uint32_t offset, uint8_t value)
+{
+    touch_for_write();
+    store_byte(offset & WINDOW_MASK, value, chained(), map_mask());
+}
+
+void vram_write16(uint32_t offset, uint16_t value) { write_wide<2>(offset, value); }
+
+void vram_write32(uint32_t offset, uint32_t value) { write_wide<4>(offset, value); }
+
+void vram_write64(uint32_t offset, uint64_t value) { write_wide<8>(offset, value); }
+
+void vram_write_block(uint32_t offset, const void* src, size_t count)
+{
+    touch_for_write();
+    const auto* bytes = static_cast<const uint8_t*>(src);
+    for_each_run(offset, count, [bytes](uint32_t n, size_t done, uint32_t length) {
+        write_run(n, bytes + done, length);
+    });
+}
+
+void vram_fill(uint32_t offset, uint8_t value, size_t count)
+{
+    touch_for_write();
+    for_each_run(offset, count, [value](uint32_t n, size_t, uint32_t length) { fill_run(n, value, length); });
+}
+
+void vram_read_block(uint32_t offset, void* dst, size_t count)
+{
+    pc::clock_touch();
+    auto* bytes = static_cast<uint8_t*>(dst);
+    for_each_run(offset, count, [bytes](uint32_t n, size_t done, uint32_t length) {
+        read_run(n, bytes + done, length);
+    });
+}

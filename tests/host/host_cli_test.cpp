@@ -1,0 +1,72 @@
+// The host's command line on the real ktv: every host error is caught
+// before anything runs (nothing on standard output, status 2), and the help
+// and version answer on standard output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace {
+
+class KtvCommandLine : public testing::Test {
+protected:
+    void SetUp() override { dir_ = make_temp_dir("cli"); }
+
+    ChildResult run(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = {KTV_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ChildOptions options;
+        options.working_dir = dir_;
+        options.timeout_s = 20;
+        return run_child(argv, options);
+    }
+
+    std::string dir_;
+};
+
+TEST_F(KtvCommandLine, HostErrorsStopTheRunBeforeItStarts)
+{
+    write_file(dir_ + "/bad.txt", "wait 1\n# fine so far\nwait 2\nkey tap F13\nwait 5\n");
+    write_file(dir_ + "/shot0.txt", "shot early.png\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--foo", "sheet.pcx"}, "ktv: unknown option '--foo'\n"},
+        {{"--headless", "--scale", "0", "sheet.pcx"}, "ktv: --scale needs a whole number from 1 to 16\n"},
+        {{"--headless", "--script", "missing.txt", "sheet.pcx"},
+         "ktv: cannot read script 'missing.txt': No such file or directory\n"},
+        {{"--headless", "--script", "bad.txt", "sheet.pcx"}, "ktv: script line 4: unknown key 'F13'\n"},
+        {{"--headless", "--script", "shot0.txt", "sheet.pcx"},
+         "ktv: script line 1: no frame has been shown at frame 0 (wait 1 first)\n"},
+        {{"--script", "bad.txt", "sheet.pcx"}, "ktv: script line 4: unknown key 'F13'\n"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "") << c.message;
+    }
+}
+
+TEST_F(KtvCommandLine, HelpAndVersionAnswerOnStandardOutput)
+{
+    const ChildResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: ktv [HOST OPTIONS] [--] PCXFILE\n", 0), 0u) << help.out;
+    for (const char* option : {"--headless", "--realtime", "--script FILE", "--scale N", "--fullscreen",
+                               "--no-mouse", "--no-fpu", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    const ChildResult version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out.rfind("ktv ", 0), 0u) << version.out;
+    EXPECT_GT(version.out.size(), 5u);
+}
+
+}  // namespace

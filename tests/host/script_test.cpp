@@ -1,0 +1,210 @@
+// The script parser: the timeline it builds, the last frame, and every
+// error with its line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/script.h"
+
+namespace {
+
+// The timeline as lines like "3:keys 2A 1E", "5:move 10 20", "5:left down".
+std::vector<std::string> timeline(const Script& script)
+{
+    static const char* const BUTTONS[] = {"left", "right", "middle"};
+    std::vector<std::string> out;
+    for (const InputEvent& e : script.inputs) {
+        std::string line = std::to_string(e.frame) + ":";
+        switch (e.kind) {
+        case InputKind::ScanCodes:
+            line += "keys";
+            for (uint8_t b : e.bytes) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, " %02X", b);
+                line += hex;
+            }
+            break;
+        case InputKind::MouseMove: line += "move " + std::to_string(e.x) + " " + std::to_string(e.y); break;
+        case InputKind::MouseButton: line += std::string(BUTTONS[e.button]) + (e.down ? " down" : " up"); break;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+Script parsed(const std::string& text)
+{
+    Script script;
+    ScriptError error;
+    EXPECT_TRUE(script_parse(text, script, error)) << "line " << error.line << ": " << error.message;
+    return script;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(ScriptTimeline, KeysAtTheCursorsFrame)
+{
+    const Script s = parsed(
+        "wait 2\n"
+        "key down lshift\n"
+        "key tap a\n"
+        "key up lshift\n"
+        "at 10\n"
+        "key repeat kp_enter\n"
+        "key down pause\n"
+        "key up pause\n"
+        "key tap printscreen\n"
+        "bytes e1 1D 45\n"
+        "key down scan 5a\n");
+    EXPECT_EQ(timeline(s), (Lines{"2:keys 2A", "2:keys 1E", "2:keys AA", "3:keys 9E",
+                                  "10:keys E0 1C", "10:keys E1 1D 45 E1 9D C5", "10:keys E0 2A E0 37",
+                                  "10:keys E1 1D 45", "10:keys 5A", "11:keys E0 B7 E0 AA"}));
+}
+
+TEST(ScriptTimeline, MouseAndClick)
+{
+    const Script s = parsed(
+        "mouse move 319 199\n"
+        "wait 4\n"
+        "click 10 20\n"
+        "mouse down right\n"
+        "wait 1\n"
+        "mouse up right\n"
+        "mouse down middle\n");
+    EXPECT_EQ(timeline(s), (Lines{"0:move 319 199", "4:move 10 20", "4:left down", "4:right down",
+                                  "5:left up", "5:right up", "5:middle down"}));
+}
+
+TEST(ScriptTimeline, TypeTapsEachCharacterTwoFramesApartWithShiftAroundIt)
+{
+    const Script s = parsed("wait 1\ntype aB #\nkey tap z\n");
+    EXPECT_EQ(timeline(s), (Lines{"1:keys 1E", "2:keys 9E",
+                                  "3:keys 2A", "3:keys 30", "4:keys B0", "4:keys AA",
+                                  "5:keys 39", "6:keys B9",
+                                  "7:keys 2A", "7:keys 04", "8:keys 84", "8:keys AA",
+                                  // the cursor stood at the last release
+                                  "8:keys 2C", "9:keys AC"}));
+    EXPECT_EQ(s.last_frame, 9u);
+}
+
+TEST(ScriptTimeline, LastFrameIsTheCursorOrTheLastRelease)
+{
+    const struct {
+        const char* text;
+        uint64_t last;
+    } cases[] = {
+        {"", 0},
+        {"# nothing but a comment\n\n", 0},
+        {"wait 5", 5},
+        {"key tap a", 1},
+        {"wait 3\nclick 1 2", 4},
+        {"type ab", 3},
+        {"key tap a\nwait 7", 7},
+        {"at 7\nwait 0", 7},
+        {"wait 2\nkey down pause\nkey up pause", 2},
+        {"at 1000000000", 1000000000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parsed(c.text).last_frame, c.last) << c.text;
+}
+
+TEST(ScriptTimeline, ShotsAndQuit)
+{
+    const Script s = parsed(
+        "wait 3\n"
+        "shot a.png   # first\n"
+        "shot out dir/b.png\n"
+        "wait 2\n"
+        "quit\n"
+        "wait 4\n"
+        "quit\n");
+    ASSERT_EQ(s.shots.size(), 2u);
+    EXPECT_EQ(s.shots[0].frame, 3u);
+    EXPECT_EQ(s.shots[0].path, "a.png");
+    EXPECT_EQ(s.shots[1].path, "out dir/b.png");
+    ASSERT_TRUE(s.quit_frame.has_value());
+    EXPECT_EQ(*s.quit_frame, 5u);
+    EXPECT_EQ(s.last_frame, 9u);
+}
+
+TEST(ScriptTimeline, LayoutIsForgiving)
+{
+    const Script s = parsed("  # heading\r\n\tWAIT 2   # two\r\nKey Tap F1\r\nkey tap esc");
+    EXPECT_EQ(timeline(s), (Lines{"2:keys 3B", "2:keys 01", "3:keys BB", "3:keys 81"}));
+}
+
+TEST(ScriptErrors, ReportTheLineAndTheFault)
+{
+    const struct {
+        const char* text;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"wait 1\n\nfrobnicate 3", 3, "unknown command 'frobnicate'"},
+        {"wait 1\nwait 1\nwait 1\nkey tap F13", 4, "unknown key 'F13'"},
+        {"key tap", 1, "key tap needs a key name"},
+        {"key", 1, "key needs down, up, tap or repeat"},
+        {"key press a", 1, "key needs down, up, tap or repeat, not 'press'"},
+        {"key down scan 80", 1, "scan needs a make code from 01 to 7F"},
+        {"key down scan 00", 1, "scan needs a make code from 01 to 7F"},
+        {"key up scan", 1, "scan needs a make code from 01 to 7F"},
+        {"wait", 1, "wait needs a number of frames"},
+        {"wait x", 1, "bad number 'x' (a whole number of frames up to 1000000000)"},
+        {"wait -3", 1, "bad number '-3' (a whole number of frames up to 1000000000)"},
+        {"at 1000000001", 1, "bad number '1000000001' (a whole number of frames up to 1000000000)"},
+        {"at 999999999\nwait 2", 2, "wait goes past frame 1000000000"},
+        {"wait 10\nat 4", 2, "at 4 goes back (the script is at frame 10)"},
+        {"wait 5 6", 1, "unexpected '6' after wait"},
+        {"quit now", 1, "unexpected 'now' after quit"},
+        {"bytes", 1, "bytes needs at least one byte"},
+        {"bytes E0 1G", 1, "bad byte '1G' (hex, e.g. E0)"},
+        {"bytes 100", 1, "bad byte '100' (hex, e.g. E0)"},
+        {"mouse move 320 0", 1, "X 320 is out of range 0..319"},
+        {"mouse move 0 200", 1, "Y 200 is out of range 0..199"},
+        {"mouse move -1 0", 1, "X -1 is out of range 0..319"},
+        {"mouse move 5", 1, "mouse move needs X and Y"},
+        {"mouse move a 5", 1, "bad number 'a' for X"},
+        {"click 5", 1, "click needs X and Y"},
+        {"mouse wiggle", 1, "mouse needs move, down or up, not 'wiggle'"},
+        {"mouse down thumb", 1, "unknown button 'thumb' (left, right or middle)"},
+        {"mouse up", 1, "mouse up needs a button: left, right or middle"},
+        {"shot a.png", 1, "no frame has been shown at frame 0 (wait 1 first)"},
+        {"wait 1\nshot", 2, "shot needs a file name"},
+        {"wait 1\nshot # only a comment", 2, "shot needs a file name"},
+        {"type", 1, "type needs the text to type"},
+        {"type \x01", 1, "cannot type '\\x01'"},
+        {"type caf\xC3\xA9", 1, "cannot type '\\xC3'"},
+        {"\x89PNG", 1, "unknown command '\\x89PNG'"},
+    };
+    for (const auto& c : cases) {
+        Script script;
+        script.last_frame = 99;
+        ScriptError error;
+        EXPECT_FALSE(script_parse(c.text, script, error)) << c.text;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_EQ(error.message, c.message) << c.text;
+        EXPECT_TRUE(script.inputs.empty());
+    }
+}
+
+TEST(ScriptFile, ReadsWholeOrSaysWhy)
+{
+    std::string text, reason;
+    EXPECT_FALSE(script_read_file("/nonexistent/s.txt", text, reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_FALSE(script_read_file("/", text, reason));
+    EXPECT_EQ(reason, "Is a directory");
+
+    const std::string path = testing::TempDir() + "/script_read.txt";
+    std::string big(10000, 'x');
+    big += "\nwait 1\n";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(big.data(), 1, big.size(), f);
+    std::fclose(f);
+    ASSERT_TRUE(script_read_file(path, text, reason)) << reason;
+    EXPECT_EQ(text, big);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The SDL window for real: the probe runs under Xvfb, xdotool types and
+// clicks into its window, and screenshots of the X screen show what the
+// probe drew from that input.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/png_read.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rgb = std::array<uint8_t, 3>;
+
+// The probe's colours through the BIOS palette, six bits widened to eight.
+constexpr Rgb BLUE = {0, 0, 170}, GREEN = {0, 170, 0}, RED = {170, 0, 0};
+constexpr Rgb GREY = {170, 170, 170}, YELLOW = {255, 255, 85}, WHITE = {255, 255, 255};
+
+constexpr double PATIENCE_S = 10;  // for anything to happen; never reached when all is well
+
+std::string find_tool(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+bool close_to(const Rgb& a, const Rgb& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > 8) return false;
+    return true;
+}
+
+// Polls `done` until it holds or patience runs out.
+bool eventually(const std::function<bool()>& done)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(PATIENCE_S);
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// A child process that is ended, whatever happens to the test, when its
+// owner goes out of scope.
+class Process {
+public:
+    Process() = default;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { stop(); }
+
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& out_path, const std::string& err_path)
+    {
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = open("/dev/null", O_RDONLY);
+            if (out < 0 || err < 0 || in < 0) _exit(126);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            dup2(in, STDIN_FILENO);
+            setpgid(0, 0);
+            for (const std::string& e : env) putenv(strdup(e.c_str()));
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        return true;
+    }
+
+    // True once the process has ended; its status then in `status`.
+    bool ended(int& status)
+    {
+        if (pid_ <= 0) return true;
+        int w = 0;
+        if (waitpid(pid_, &w, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        status_ = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+        status = status_;
+        return true;
+    }
+
+    void stop()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int w = 0;
+        if (!eventually([&] { return waitpid(pid_, &w, WNOHANG) == pid_; })) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &w, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        xvfb_ = find_tool("Xvfb");
+        xdotool_ = find_tool("xdotool");
+        import_ = find_tool("import");
+        if (xvfb_.empty() || xdotool_.empty() || import_.empty())
+            GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+        dir_ = make_temp_dir("window");
+        ASSERT_TRUE(start_display());
+    }
+
+    // The first free display number from :91 on, with its socket up.
+    bool start_display()
+    {
+        for (int n = 91; n < 131; ++n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            const std::string name = ":" + std::to_string(n);
+            if (!xserver_.start({xvfb_, name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+                                dir_ + "/xvfb.out", dir_ + "/xvfb.err"))
+                return false;
+            int status = 0;
+            const bool up = eventually([&] { return fs::exists(socket) || xserver_.ended(status); });
+            if (up && !xserver_.ended(status)) {
+                display_ = "DISPLAY=" + name;
+                return true;
+            }
+            xserver_.stop();
+        }
+        return false;
+    }
+
+    ChildResult x_tool(std::vector<std::string> argv)
+    {
+        ChildOptions options;
+        options.env = {display_};
+        options.timeout_s = PATIENCE_S;
+        return run_child(argv, options);
+    }
+
+    ChildResult xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), xdotool_);
+        return x_tool(args);
+    }
+
+    // The colour on the X screen at a pixel of the probe's 320 x 200 screen,
+    // the picture filling the window's 4:3 rectangle.
+    bool screen_shows(int px, int py, const Rgb& colour)
+    {
+        const std::string shot = dir_ + "/screen.png";
+        if (x_tool({import_, "-window", "root", "png24:" + shot}).status != 0) return false;
+        PngPicture picture;
+        if (!png_read_rgb(shot, picture)) return false;
+        const int x = win_x_ + (2 * px + 1) * win_w_ / 640;
+        const int y = win_y_ + (2 * py + 1) * win_h_ / 400;
+        if (x >= picture.width || y >= picture.height) return false;
+        return close_to(png_rgb_at(picture, x, y), colour);
+    }
+
+    bool read_geometry(const std::string& window)
+    {
+        const ChildResult r = xdotool({"getwindowgeometry", "--shell", window});
+        std::stringstream lines(r.out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            if (key == "X") win_x_ = value;
+            if (key == "Y") win_y_ = value;
+            if (key == "WIDTH") win_w_ = value;
+            if (key == "HEIGHT") win_h_ = value;
+        }
+        return r.status == 0 && win_w_ > 0 && win_h_ > 0;
+    }
+
+    // Window coordinates of the centre of a probe screen pixel.
+    std::vector<std::string> at_pixel(int px, int py) const
+    {
+        return {std::to_string((2 * px + 1) * win_w_ / 640), std::to_string((2 * py + 1) * win_h_ / 400)};
+    }
+
+    std::string xvfb_, xdotool_, import_, dir_, display_;
+    Process xserver_;
+    int win_x_ = 0, win_y_ = 0, win_w_ = 0, win_h_ = 0;
+};
+
+TEST_F(WindowTest, TheProbeSeesTheUsersKeysAndMouseAndEndsOnEsc)
+{
+    Process probe;
+    ASSERT_TRUE(probe.start({KTV_PROBE_BIN}, {display_, "SDL_VIDEODRIVER=x11"}, dir_ + "/probe.out",
+                            dir_ + "/probe.err"));
+    const ChildResult found = xdotool({"search", "--sync", "--name", "^probe$"});
+    ASSERT_EQ(found.status, 0) << file_bytes(dir_ + "/probe.err");
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    ASSERT_TRUE(read_geometry(window));
+    // The largest whole multiple of 320 x 240 that fits 1024 x 768.
+    EXPECT_EQ(win_w_, 960);
+    EXPECT_EQ(win_h_, 720);
+    ASSERT_TRUE(eventually([&] { return screen_shows(100, 5, GREEN) && screen_shows(100, 100, BLUE); }));
+
+    std::vector<std::string> move = {"mousemove", "--window", window};
+    for (const std::string& c : at_pixel(100, 50)) move.push_back(c);
+    ASSERT_EQ(xdotool(move).status, 0);
+    EXPECT_TRUE(eventually([&] { return screen_shows(105, 55, WHITE); }));
+
+    // Without a window manager the focus follows the pointer; ask anyway.
+    xdotool({"windowfocus", window});
+    ASSERT_EQ(xdotool({"keydown", "space"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return screen_shows(200, 5, RED); }));
+    ASSERT_EQ(xdotool({"keyup", "space"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return screen_shows(200, 5, GREEN); }));
+
+    ASSERT_EQ(xdotool({"mousedown", "1"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return screen_shows(5, 195, YELLOW); }));
+    ASSERT_EQ(xdotool({"mouseup", "1"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return screen_shows(5, 195, GREY); }));
+
+    // Held until the probe has seen it: its loop looks at the key table once
+    // a frame, and a press and release in one frame would pass unseen.
+    ASSERT_EQ(xdotool({"keydown", "Escape"}).status, 0);
+    int status = -1;
+    EXPECT_TRUE(eventually([&] { return probe.ended(status); }));
+    xdotool({"keyup", "Escape"});
+    EXPECT_EQ(status, 0) << file_bytes(dir_ + "/probe.err");
+    EXPECT_EQ(file_bytes(dir_ + "/probe.out"), "probe: done\n");
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The picture as the monitor shows it, from video memory and the registers:
+// mode 13h, the unchained 320 x 240 mode with its start address and split
+// screen, the CRTC's addressing and row geometry, text mode, the PEL mask.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "vga_ports.h"
+
+namespace {
+
+using namespace vga_ports;
+
+uint8_t mode13h_pixel(int x, int y) { return uint8_t(x * 7 + y * 29 + (x >> 5)); }
+uint8_t page_pixel(int page, int x, int y) { return uint8_t(x * 3 + y * 11 + page * 101 + (y >> 4)); }
+
+// Draws a 320 x 240 page plane by plane, as the unchained mode lays it out:
+// pixel (x, y) in plane x & 3 at byte start + 80 y + x / 4.
+void draw_page(int page, uint32_t start)
+{
+    for (int plane = 0; plane < 4; ++plane) {
+        set_map_mask(uint8_t(1 << plane));
+        for (int y = 0; y < 240; ++y)
+            for (int x = plane; x < 320; x += 4)
+                vram_write(start + uint32_t(y) * 80 + uint32_t(x / 4), page_pixel(page, x, y));
+    }
+}
+
+class ScanoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { pc::machine_reset(pc::MachineConfig{}); }
+    pc::ScanFrame& scan()
+    {
+        pc::scanout(*frame);
+        return *frame;
+    }
+    uint8_t at(int x, int y) const { return frame->pixels[y * frame->width + x]; }
+    std::unique_ptr<pc::ScanFrame> frame = std::make_unique<pc::ScanFrame>();
+};
+
+TEST_F(ScanoutTest, Mode13hShowsTheByteAtY320PlusXAtXY)
+{
+    set_mode(0x13);
+    std::vector<uint8_t> image(64000);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) image[size_t(y * 320 + x)] = mode13h_pixel(x, y);
+    vram_write_block(0, image.data(), image.size());
+    vram_write(5 * 320 + 9, 0xEE);  // and a single byte lands where it should
+    const pc::ScanFrame& f = scan();
+    ASSERT_TRUE(f.graphics);
+    ASSERT_EQ(f.width, 320);
+    ASSERT_EQ(f.height, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t expected = x == 9 && y == 5 ? 0xEE : mode13h_pixel(x, y);
+            ASSERT_EQ(at(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(ScanoutTest, TheUnchainedModeShows240RowsFromTheStartAddress)
+{
+    set_unchained_mode(80);
+    draw_page(0, 80);
+    draw_page(1, 19280);
+    for (int page : {0, 1}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        set_start(page == 0 ? 80 : 19280);
+        const pc::ScanFrame& f = scan();
+        ASSERT_TRUE(f.graphics);
+        ASSERT_EQ(f.width, 320);
+        ASSERT_EQ(f.height, 240);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) ASSERT_EQ(at(x, y), page_pixel(page, x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(ScanoutTest, BelowTheSplitLineTheDisplayShowsMemoryFromOffset0)
+{
+    set_unchained_mode(19280);
+    draw_page(0, 80);
+    draw_page(1, 19280);
+    set_map_mask(0x0F);
+    vram_fill(0, 0xF0, 80);  // the free row below page 0
+    // Line compare 2 x line - 1 splits at the top of row `line`; an even
+    // value splits inside a row, which shows its first scan line.
+    struct Case {
+        uint16_t line_compare;
+        int first_split_row;
+    };
+    for (const Case& c : {Case{1, 1}, Case{199, 100}, Case{477, 239}, Case{300, 151}}) {
+        SCOPED_TRACE("line compare " + std::to_string(c.line_compare));
+        set_line_compare(c.line_compare);
+        const pc::ScanFrame& f = scan();
+        ASSERT_EQ(f.height, 240);
+        const int s = c.first_split_row;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t expected = y < s ? page_pixel(1, x, y) : y == s ? 0xF0 : page_pixel(0, x, y - s - 1);
+                ASSERT_EQ(at(x, y), expected) << x << "," << y;
+            }
+    }
+    set_split(100);
+    EXPECT_EQ(scan().pixels[100 * 320], 0xF0);  // as the display library asks for it
+    set_split(0);  // line compare 3FFh: no split
+    scan();
+    for (int y = 0; y < 240; ++y) ASSERT_EQ(at(17, y), page_pixel(1, 17, y)) << y;
+}
+
+TEST_F(ScanoutTest, MemoryAddressesFollowByteWordAndDoublewordMode)
+{
+    set_mode(0x13);
+    set_chain4(false);
+    set_map_mask(0x0F);
+    for (uint32_t k = 0; k < 65536; ++k) vram_write(k, uint8_t(k ^ (k >> 8)));
+    write_reg(CRTC, 0x13, 0x10);  // rows of 32 MA units
+    set_start(0x0101);
+    struct Case {
+        const char* name;
+        uint8_t underline, mode_control;
+        int shift;
+    };
+    for (const Case& c : {Case{"doubleword", 0x40, 0xA3, 2}, Case{"word", 0x00, 0xA3, 1},
+                          Case{"byte", 0x00, 0xE3, 0}}) {
+        SCOPED_TRACE(c.name);
+        write_reg(CRTC, 0x14, c.underline);
+        write_reg(CRTC, 0x17, c.mode_control);
+        scan();
+        for (int y : {0, 1, 199})
+            for (int x : {0, 3, 4, 161, 319}) {
+                // Every plane holds the same byte at an offset: each of the four
+                // pixels of a character clock shows its plane offset.
+                const uint32_t ma = 0x0101 + uint32_t(y) * 32 + uint32_t(x / 4);
+                const uint32_t k = (ma << c.shift) & 0xFFFF;
+                ASSERT_EQ(at(x, y), uint8_t(k ^ (k >> 8))) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(ScanoutTest, RowsAreTheDisplayedScanLinesOverTheLinesPerRow)
+{
+    set_mode(0x13);
+    struct Case {
+        uint8_t max_scan;
+        int height;
+    };
+    for (const Case& c : {Case{0x41, 200}, Case{0x80, 200}, Case{0x03, 100}, Case{0x83, 50}, Case{0x40, 240}}) {
+        SCOPED_TRACE("09h = " + std::to_string(c.max_scan));
+        write_reg(CRTC, 0x09, c.max_scan);
+        EXPECT_EQ(scan().height, c.height);  // 400 lines shown; more than 240 rows are cut
+    }
+    write_reg(CRTC, 0x09, 0x41);
+    write_reg(CRTC, 0x12, 0x3F);  // vertical display end 13Fh: 320 lines
+    EXPECT_EQ(scan().height, 160);
+}
+
+TEST_F(ScanoutTest, TextModeShowsNoPicture)
+{
+    EXPECT_FALSE(scan().graphics);  // power-on
+    set_mode(0x13);
+    EXPECT_TRUE(scan().graphics);
+    set_mode(0x03);
+    EXPECT_FALSE(scan().graphics);
+}
+
+TEST_F(ScanoutTest, ThePaletteShowsTheDacThroughThePelMask)
+{
+    set_mode(0x13);
+    port_out(0x3C8, 0x05);
+    for (uint8_t v : {7, 8, 9}) port_out(0x3C9, v);
+    const pc::ScanFrame& full = scan();
+    EXPECT_EQ(full.palette[0x05][0], 7);
+    EXPECT_EQ(full.palette[0x35][0], 0);  // its own default entry: (0, 47, 63)
+    port_out(0x3C6, 0x0F);
+    const pc::ScanFrame& masked = scan();
+    for (int i : {0x05, 0x35, 0xF5}) {
+        EXPECT_EQ(masked.palette[i][0], 7) << i;
+        EXPECT_EQ(masked.palette[i][1], 8) << i;
+        EXPECT_EQ(masked.palette[i][2], 9) << i;
+    }
+}
+
+TEST_F(ScanoutTest, PictureChangedReportsWritesOnce)
+{
+    set_mode(0x13);
+    EXPECT_TRUE(pc::picture_changed());
+    EXPECT_FALSE(pc::picture_changed());
+    port_in(STATUS);
+    vram_read(0);
+    EXPECT_FALSE(pc::picture_changed());  // reads change nothing
+    for (auto write : {+[] { vram_write(9, 1); }, +[] { vram_fill(0, 1, 4); }, +[] { port_out(0x3C9, 1); },
+                       +[] { write_reg(CRTC, 0x0D, 4); }, +[] { port_out(0x3C6, 0x7F); },
+                       +[] { set_read_plane(1); }}) {
+        write();
+        EXPECT_TRUE(pc::picture_changed());
+        EXPECT_FALSE(pc::picture_changed());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Runs a program as a user would, from a shell: its own working directory,
+// its standard output and error captured, a time limit so that a hang fails
+// the test instead of stalling the suite.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ChildResult {
+    int status = -1;        // exit status, or 128 + signal, or -1 when it could not start
+    bool timed_out = false;
+    std::string out;        // standard output
+    std::string err;        // standard error
+};
+
+struct ChildOptions {
+    std::string working_dir;             // empty: the test's own
+    std::vector<std::string> env;        // NAME=value added to the environment
+    std::vector<std::string> unset_env;  // names removed from it
+    double timeout_s = 30;
+};
+
+ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});
+
+// A fresh directory under the test temporary directory, removed by nobody:
+// each test runs in its own process and leaves its files for a post-mortem.
+std::string make_temp_dir(const std::string& tag);
+
+// Writes `bytes` to `path`, replacing it.
+void write_file(const std::string& path, const std::string& bytes);

@@ -1,0 +1,97 @@
+#include "tools/art_output.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "pcx/pcx.h"
+
+PcxHeader art_header(int width, int height, const Palette& palette)
+{
+    PcxHeader header{};
+    header.manufacturer = 10;
+    header.version = 5;
+    header.encoding = 1;
+    header.bits_per_pixel = 8;
+    header.xmax = int16_t(width - 1);
+    header.ymax = int16_t(height - 1);
+    header.hdpi = 72;
+    header.vdpi = 72;
+    for (int i = 0; i < 48; ++i) header.colormap[i] = uint8_t(palette.rgb[i] << 2);
+    header.planes = 1;
+    header.bytes_per_line = uint16_t(width + (width & 1));  // kept even, as readers expect
+    header.palette_info = 1;
+    return header;
+}
+
+bool art_save_pcx(const std::string& path, const Canvas& canvas, const Palette& palette)
+{
+    PcxImage image{};
+    image.header = art_header(canvas.width, canvas.height, palette);
+    image.palette = palette;
+    std::vector<uint8_t> pixels = canvas.pixels;
+    image.pixels = pixels.data();
+    const int result = pcx_save(path.c_str(), &image);
+    image.pixels = nullptr;  // the vector owns them
+    pcx_free(&image);
+    return result == 0;
+}
+
+namespace {
+
+// libpng reports an error by calling this, which must not return.
+void png_failed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+// The libpng part, free of C++ objects so that its longjmp skips nothing.
+bool png_write_rows(std::FILE* file, int width, int height, png_bytep* rows, const png_color* colours)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, 256);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& palette, int scale)
+{
+    const int width = canvas.width * scale, height = canvas.height * scale;
+    std::vector<uint8_t> big(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) big[size_t(y) * size_t(width) + size_t(x)] = canvas_get(canvas, x / scale, y / scale);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) rows[size_t(y)] = big.data() + size_t(y) * size_t(width);
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i) {
+        // Six-bit values widened as the VGA's DAC shows them.
+        auto widen = [&](int c) { return png_byte((palette.rgb[3 * i + c] << 2) | (palette.rgb[3 * i + c] >> 4)); };
+        colours[i] = {widen(0), widen(1), widen(2)};
+    }
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = png_write_rows(file, width, height, rows.data(), colours);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}

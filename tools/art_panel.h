@@ -1,0 +1,27 @@
+// The control panel: every place the viewer uses, at the coordinates the
+// viewer uses them, and the decoration around them.
+#pragma once
+
+#include <string_view>
+
+#include "tools/art_canvas.h"
+
+// The panel's buttons as the viewer hit-tests them, with the label each
+// one carries.
+struct PanelButton {
+    Rect rect;
+    std::string_view label;
+};
+extern const PanelButton PANEL_BUTTONS[];
+extern const int PANEL_BUTTON_COUNT;
+
+constexpr Rect POINTER_AREA = {0, 0, 12, 13};
+constexpr Rect TITLE_BAR = {62, 13, 263, 30};
+constexpr Rect TILE_VIEW = {62, 41, 125, 104};
+constexpr Rect THUMBNAIL_WELL = {136, 41, 263, 136};
+
+// The dial's black disc: wide enough for the needle at every speed, clear
+// of the plus, minus and reset buttons beside it.
+constexpr double DIAL_RADIUS = 11.5;
+
+Canvas panel_draw();

@@ -1,0 +1,74 @@
+#include "tools/art_pictures.h"
+
+#include <filesystem>
+
+#include "pcx/pcx.h"
+#include "tools/art_demo.h"
+#include "tools/art_dir.h"
+#include "tools/art_font.h"
+#include "tools/art_help.h"
+#include "tools/art_output.h"
+#include "tools/art_palette.h"
+#include "tools/art_panel.h"
+
+const ArtPicture ART_PICTURES[] = {
+    {"viewer/art/panel.pcx", panel_draw, art_palette},
+    {"viewer/art/help.pcx", help_draw, art_palette},
+    {"viewer/art/dir.pcx", dir_draw, art_palette},
+    {"viewer/art/font.pcx", font_sheet_draw, art_palette},
+    {"examples/demo.pcx", demo_draw, art_palette},
+    {"examples/small.pcx", small_draw, art_palette},
+};
+const int ART_PICTURE_COUNT = int(sizeof ART_PICTURES / sizeof ART_PICTURES[0]);
+
+constexpr int PREVIEW_SCALE = 3;
+
+// docs/panel.png shows the panel file as written, read back through the
+// same module the viewer reads it with.
+static bool art_panel_png(const std::string& root)
+{
+    const std::string pcx_path = root + "/viewer/art/panel.pcx";
+    PcxImage image{};
+    if (pcx_load(pcx_path.c_str(), &image) != 0) return false;
+    Canvas canvas;
+    canvas.width = image.header.xmax - image.header.xmin + 1;
+    canvas.height = image.header.ymax - image.header.ymin + 1;
+    canvas.pixels.assign(image.pixels, image.pixels + size_t(canvas.width) * size_t(canvas.height));
+    const Palette palette = image.palette;
+    pcx_free(&image);
+    std::filesystem::create_directories(root + "/docs");
+    return art_save_png(root + "/docs/panel.png", canvas, palette, PREVIEW_SCALE);
+}
+
+bool art_write_all(const std::string& root, std::string& failed)
+{
+    for (int i = 0; i < ART_PICTURE_COUNT; ++i) {
+        const std::filesystem::path path = std::filesystem::path(root) / ART_PICTURES[i].path;
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (!art_save_pcx(path.string(), ART_PICTURES[i].draw(), ART_PICTURES[i].palette())) {
+            failed = path.string();
+            return false;
+        }
+    }
+    if (!art_panel_png(root)) {
+        failed = root + "/docs/panel.png";
+        return false;
+    }
+    return true;
+}
+
+bool art_write_previews(const std::string& dir, std::string& failed)
+{
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    for (int i = 0; i < ART_PICTURE_COUNT; ++i) {
+        const std::string name = std::filesystem::path(ART_PICTURES[i].path).stem().string();
+        const std::string path = dir + "/" + name + ".png";
+        if (!art_save_png(path, ART_PICTURES[i].draw(), ART_PICTURES[i].palette(), PREVIEW_SCALE)) {
+            failed = path;
+            return false;
+        }
+    }
+    return true;
+}

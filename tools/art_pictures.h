@@ -1,0 +1,24 @@
+// Every picture the art tools make, where each one goes, and the whole set
+// written in one go: the `art` build target runs this.
+#pragma once
+
+#include <string>
+
+#include "pcx/palette.h"
+#include "tools/art_canvas.h"
+
+struct ArtPicture {
+    const char* path;     // relative to the source tree
+    Canvas (*draw)();     // the picture, drawn afresh on every call
+    Palette (*palette)();
+};
+extern const ArtPicture ART_PICTURES[];
+extern const int ART_PICTURE_COUNT;
+
+// Writes every picture under root (made where missing) with pcx_save, then
+// docs/panel.png from the panel file just written, at 3x. On failure,
+// false with the path that failed in `failed`.
+bool art_write_all(const std::string& root, std::string& failed);
+
+// Writes a 3x PNG of every picture into dir, for looking at them.
+bool art_write_previews(const std::string& dir, std::string& failed);

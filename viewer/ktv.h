@@ -1,0 +1,38 @@
+// KTV, the sprite-sheet animation viewer: its entry and the program state
+// that its parts share.
+#pragma once
+
+#include <cstdint>
+
+#include "pcx/pcx.h"
+
+// The file name from the command line, ".pcx" appended by the naming rule.
+constexpr int PICTURE_NAME_SIZE = 100;
+extern char picture_name[PICTURE_NAME_SIZE];
+
+// The sprite sheet picture as loaded.
+extern PcxImage loaded_picture;
+
+// The built-in pictures as decoded at start-up, never changed afterwards.
+extern PcxImage panel_picture, help_picture, dir_picture, font_picture;
+
+// Working copies of the screens, recoloured by the colour scheme.
+constexpr int SCREEN_BYTES = 64000;
+extern uint8_t panel_screen[SCREEN_BYTES];
+extern uint8_t help_screen[SCREEN_BYTES];
+extern uint8_t dir_screen[SCREEN_BYTES];
+
+// 1 when a mouse driver answered at start-up.
+extern int32_t has_mouse;
+
+// Forms picture_name from the first argument: ".pcx" is appended unless the
+// name has at least four characters and a '.' among its last four. Returns
+// false, leaving picture_name empty, when the result would not fit.
+bool form_picture_name(const char* argument);
+
+// Copies the decoded built-in pictures into the working screens and the font
+// sheet, in the order panel, help, directory, font.
+void restore_screens();
+
+// The program's entry, with its own command line.
+int ktv_main(int argc, char** argv);

@@ -1,0 +1,151 @@
+// The sheet, its thumbnail and the selection of quadrants and tiles.
+#include "viewer/sheet.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "vga/vga.h"
+
+uint8_t sheet[SHEET_WIDTH * SHEET_HEIGHT] = {};
+uint8_t thumbnail[THUMB_WIDTH * THUMB_HEIGHT] = {};
+int32_t current_quadrant = 0;
+int32_t current_tile_key = 0;
+
+namespace {
+
+constexpr int TILE_VIEW_X = 62;
+constexpr int TILE_VIEW_Y = 41;
+constexpr int THUMB_X = 136;
+constexpr int THUMB_Y = 41;
+constexpr uint8_t OUTLINE_COLOUR = 255;
+constexpr uint8_t HIGHLIGHT = 0x0F;
+
+struct Point {
+    int x, y;
+};
+
+constexpr Point quadrant_origin[4] = {{0, 0}, {256, 0}, {0, 192}, {256, 192}};
+
+constexpr PanelRect quadrant_outline[4] = {
+    {136, 41, 200, 89}, {200, 41, 263, 89}, {136, 89, 200, 136}, {200, 89, 263, 136}};
+
+struct TileKey {
+    int32_t key;
+    Point offset;
+    PanelRect button;
+};
+
+constexpr TileKey tile_keys[12] = {
+    {16, {0, 0}, {63, 115, 76, 128}},     {17, {64, 0}, {79, 115, 92, 128}},
+    {18, {128, 0}, {95, 115, 108, 128}},  {19, {192, 0}, {111, 115, 124, 128}},
+    {30, {0, 64}, {63, 131, 76, 144}},    {31, {64, 64}, {79, 131, 92, 144}},
+    {32, {128, 64}, {95, 131, 108, 144}}, {33, {192, 64}, {111, 131, 124, 144}},
+    {44, {0, 128}, {63, 147, 76, 160}},   {45, {64, 128}, {79, 147, 92, 160}},
+    {46, {128, 128}, {95, 147, 108, 160}}, {47, {192, 128}, {111, 147, 124, 160}},
+};
+
+const TileKey* find_tile_key(int32_t key)
+{
+    for (const TileKey& t : tile_keys)
+        if (t.key == key) return &t;
+    return nullptr;
+}
+
+bool is_quadrant_key(int32_t key) { return key >= 2 && key <= 5; }
+
+void toggle_rect(const PanelRect& r) { toggle_highlight(r.x0, r.y0, r.x1, r.y1); }
+
+void show_tile(const TileKey& tile)
+{
+    const Point origin = quadrant_origin[current_quadrant];
+    blit_rect(TILE_VIEW_X, TILE_VIEW_Y, origin.x + tile.offset.x, origin.y + tile.offset.y, 64, 64,
+              SHEET_WIDTH, sheet);
+    toggle_tile_button(current_tile_key);
+    toggle_rect(tile.button);
+    current_tile_key = tile.key;
+}
+
+}  // namespace
+
+const PanelRect quadrant_button[4] = {
+    {137, 147, 166, 160}, {169, 147, 198, 160}, {201, 147, 230, 160}, {233, 147, 262, 160}};
+
+void sheet_build(const PcxImage* picture)
+{
+    std::memset(thumbnail, 0, sizeof thumbnail);
+    std::memset(sheet, 0, sizeof sheet);
+    const int width = picture->header.xmax - picture->header.xmin + 1;
+    const int height = picture->header.ymax - picture->header.ymin + 1;
+    const int w = std::min(width, SHEET_WIDTH);
+    const int h = std::min(height, SHEET_HEIGHT);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(sheet + y * SHEET_WIDTH, picture->pixels + size_t(y) * size_t(width), size_t(w));
+    // Point sampling: the top-left pixel of every 4 x 4 block.
+    for (int ty = 0; ty < THUMB_HEIGHT; ++ty)
+        for (int tx = 0; tx < THUMB_WIDTH; ++tx)
+            thumbnail[ty * THUMB_WIDTH + tx] = sheet[(4 * ty) * SHEET_WIDTH + 4 * tx];
+}
+
+void draw_thumbnail()
+{
+    blit_rect(THUMB_X, THUMB_Y, 0, 0, THUMB_WIDTH, THUMB_HEIGHT, THUMB_WIDTH, thumbnail);
+    const PanelRect& r = quadrant_outline[current_quadrant];
+    outline_rect(r.x0, r.y0, r.x1, r.y1);
+}
+
+void select_key(int32_t key)
+{
+    toggle_rect(quadrant_button[current_quadrant]);
+    if (is_quadrant_key(key)) current_quadrant = key - 2;
+    if (const TileKey* tile = find_tile_key(key)) show_tile(*tile);
+    toggle_rect(quadrant_button[current_quadrant]);
+}
+
+void toggle_tile_button(int32_t key)
+{
+    if (const TileKey* tile = find_tile_key(key)) toggle_rect(tile->button);
+}
+
+void toggle_highlight(int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y <= y1; ++y) {
+        uint8_t* row = back_buffer + y * 320;
+        for (int x = x0; x <= x1; ++x) row[x] ^= HIGHLIGHT;
+    }
+}
+
+void outline_rect(int x0, int y0, int x1, int y1)
+{
+    for (int x = x0; x <= x1; ++x) {
+        back_buffer[y0 * 320 + x] = OUTLINE_COLOUR;
+        back_buffer[y1 * 320 + x] = OUTLINE_COLOUR;
+    }
+    for (int y = y0 + 1; y <= y1 - 1; ++y) {
+        back_buffer[y * 320 + x0] = OUTLINE_COLOUR;
+        back_buffer[y * 320 + x1] = OUTLINE_COLOUR;
+    }
+}
+
+// Each row moves as one odd byte, then a 16-bit word when bit 1 of the width
+// is set, then 32-bit words: rows of any width take the widest moves.
+void blit_rect(int dest_x, int dest_y, int src_x, int src_y, int width, int height, int src_pitch,
+               const uint8_t* src)
+{
+    if (height <= 0) return;
+    for (int i = 0; i < height; ++i) {
+        const uint8_t* from = src + size_t(src_y + i) * size_t(src_pitch) + src_x;
+        uint8_t* to = back_buffer + (dest_y + i) * 320 + dest_x;
+        int left = width;
+        if (left & 1) {
+            *to++ = *from++;
+            --left;
+        }
+        if (left & 2) {
+            std::memcpy(to, from, 2);
+            to += 2;
+            from += 2;
+            left -= 2;
+        }
+        if (left > 0) std::memcpy(to, from, size_t(left));
+    }
+}
