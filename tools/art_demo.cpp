@@ -24,11 +24,6 @@ void tile_put(Tile t, int x, int y, uint8_t colour)
     if (x >= 0 && y >= 0 && x < TILE_SIZE && y < TILE_SIZE) canvas_put(*t.canvas, t.x0 + x, t.y0 + y, colour);
 }
 
-uint8_t tile_get(Tile t, int x, int y)
-{
-    return canvas_get(*t.canvas, t.x0 + x, t.y0 + y);
-}
-
 void tile_fill(Tile t, int x0, int y0, int x1, int y1, uint8_t colour)
 {
     for (int y = y0; y <= y1; ++y)
@@ -158,6 +153,30 @@ void ball_background(Tile t)
     for (int y = 57; y < 64; y += 3) tile_fill(t, 0, y, 63, y, ramp_colour(RAMP_SEPIA, 7));
 }
 
+// The shadow on the floor shrinks as the ball rises.
+void ball_shadow(Tile t, double cx, double height)
+{
+    const double half = 11 - height / 5;
+    for (int x = int(cx - half); x <= int(cx + half); ++x)
+        for (int y = 54; y <= 56; ++y)
+            if (std::pow((x + 0.5 - cx) / half, 2) + std::pow((y - 55) / 1.6, 2) <= 1)
+                tile_put(t, x, y, ramp_colour(RAMP_SEPIA, 5));
+}
+
+// A shiny ball of radii rx, ry centred on (cx, cy), lit from the top left.
+void ball_body(Tile t, double cx, double cy, double rx, double ry)
+{
+    for (int y = int(cy - ry) - 1; y <= int(cy + ry) + 1; ++y)
+        for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; ++x) {
+            const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+            const double d = u * u + v * v;
+            if (d > 1) continue;
+            const double light = std::max(0.0, -0.5 * u - 0.6 * v + 0.62 * std::sqrt(1 - d));
+            const double shine = std::pow(light, 12);
+            tile_put(t, x, y, ramp_colour(RAMP_CRIMSON, clamp_shade(2 + 9 * light + 5 * shine)));
+        }
+}
+
 void ball_frame(Tile t, int frame)
 {
     ball_background(t);
@@ -165,31 +184,12 @@ void ball_frame(Tile t, int frame)
     const double f = double(frame) / FRAMES;
     const double height = 30 * 4 * f * (1 - f);
     const double speed = std::fabs(1 - 2 * f);  // 1 at the floor, 0 at the top
-    double rx = 9, ry = 9;
-    if (frame == 0) {
-        rx = 12.5;
-        ry = 6.5;
-    } else {
-        ry = 9 * (1 + 0.22 * speed * speed);
-        rx = 81 / ry;
-    }
-    const double cx = 32, cy = 54 - height - ry;
-    // The shadow shrinks as the ball rises.
-    const double sw = 11 - height / 5;
-    for (int x = int(cx - sw); x <= int(cx + sw); ++x)
-        for (int y = 54; y <= 56; ++y)
-            if (std::pow((x + 0.5 - cx) / sw, 2) + std::pow((y - 55) / 1.6, 2) <= 1)
-                tile_put(t, x, y, ramp_colour(RAMP_SEPIA, 5));
-    for (int y = int(cy - ry) - 1; y <= int(cy + ry) + 1; ++y)
-        for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; ++x) {
-            const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
-            const double d = u * u + v * v;
-            if (d > 1) continue;
-            const double w = std::sqrt(1 - d);
-            const double light = std::max(0.0, -0.5 * u - 0.6 * v + 0.62 * w);  // from the top left
-            const double shine = std::pow(light, 12);
-            tile_put(t, x, y, ramp_colour(RAMP_CRIMSON, clamp_shade(2 + 9 * light + 5 * shine)));
-        }
+    // Squashed flat on the floor, stretched along its path when fast; the
+    // area stays that of a circle of radius 9.
+    const double ry = frame == 0 ? 6.5 : 9 * (1 + 0.22 * speed * speed);
+    const double rx = frame == 0 ? 12.5 : 81 / ry;
+    ball_shadow(t, 32, height);
+    ball_body(t, 32, 54 - height - ry, rx, ry);
     tile_key(t, frame, ramp_colour(RAMP_GREY, 7));
 }
 
@@ -219,43 +219,52 @@ void coin_background(Tile t)
         for (int x = 0; x < 64; ++x) tile_put(t, x, y, ramp_colour(RAMP_VIOLET, 1 + (y + x / 3) / 22));
 }
 
+constexpr double COIN_RADIUS = 22;
+
+// The shade of the face at (fu, fv), the face as seen square on: a raised
+// rim, a sunken field, and a raised star on the front or a ring on the back.
+int coin_face_shade(double fu, double fv, bool front)
+{
+    const double radius = std::hypot(fu, fv);
+    const double slope = 0.5 + 0.35 * (-fu - fv) / COIN_RADIUS;  // lit from the top left
+    if (radius > COIN_RADIUS - 3) return clamp_shade(9 + 5 * slope);
+    if (front ? in_star(fu, fv, 13) : (radius < 11 && radius > 7)) return clamp_shade(10 + 6 * slope);
+    return clamp_shade(6 + 6 * slope);
+}
+
+// A glint when the face is square on.
+void coin_glint(Tile t)
+{
+    const uint8_t glint = ramp_colour(RAMP_LIME, 15);
+    for (int i = -4; i <= 4; ++i) {
+        tile_put(t, 20 + i, 16, glint);
+        tile_put(t, 20, 16 + i, glint);
+    }
+}
+
 void coin_frame(Tile t, int frame)
 {
     coin_background(t);
     const double turn = 2 * PI * frame / FRAMES;
-    const double squeeze = std::cos(turn);  // the face's width, signed: below 0 the back shows
-    const double thick = 3.0 * std::sin(turn);  // the rim seen edge-on
-    constexpr double R = 22, CX = 32, CY = 32;
-    const double fw = std::max(std::fabs(squeeze) * R, 0.6);
+    const double squeeze = std::cos(turn);      // the face's width, signed: below 0 the back shows
+    const double thick = 3.0 * std::sin(turn);  // the edge, seen as the coin turns
+    const double fw = std::max(std::fabs(squeeze) * COIN_RADIUS, 0.6);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            const double px = x + 0.5 - CX, py = y + 0.5 - CY;
-            const double u = px / fw, v = py / R;
+            const double px = x + 0.5 - 32, py = y + 0.5 - 32;
+            const double u = px / fw, v = py / COIN_RADIUS;
             if (fw >= 1.5 && u * u + v * v <= 1) {
-                // The face (too thin edge-on to show): rim, a sunken field, the raised star (or a ring on the back).
-                const double fu = px / (fw / R), fv = py;
-                const double radius = std::hypot(fu, fv);
-                const double slope = 0.5 + 0.35 * (-fu - fv) / R;  // light from the top left
-                int shade = clamp_shade(6 + 6 * slope);
-                if (radius > R - 3) shade = clamp_shade(9 + 5 * slope);
-                else if (squeeze >= 0 ? in_star(fu, fv, 13) : (radius < 11 && radius > 7))
-                    shade = clamp_shade(10 + 6 * slope);
+                // Edge-on the face is too thin to show; the edge alone does.
+                const int shade = coin_face_shade(px * COIN_RADIUS / fw, py, squeeze >= 0);
                 tile_put(t, x, y, ramp_colour(RAMP_AMBER, shade));
             } else if (std::fabs(v) <= 1) {
-                // The rim, swept from the face back by the coin's thickness, ribbed.
+                // The edge: the face swept back by the coin's thickness, ribbed.
                 const double a = fw * std::sqrt(1 - v * v);
                 const double lo = thick >= 0 ? -thick - a : -a, hi = thick >= 0 ? a : a - thick;
                 if (px >= lo && px <= hi) tile_put(t, x, y, ramp_colour(RAMP_AMBER, (y % 3 == 0) ? 3 : 5));
             }
         }
-    // A glint when the face is square on.
-    if (frame == 0 || frame == 6) {
-        const uint8_t glint = ramp_colour(RAMP_LIME, 15);
-        for (int i = -4; i <= 4; ++i) {
-            tile_put(t, 20 + i, 16, glint);
-            tile_put(t, 20, 16 + i, glint);
-        }
-    }
+    if (frame == 0 || frame == FRAMES / 2) coin_glint(t);
     tile_key(t, frame, ramp_colour(RAMP_VIOLET, 8));
 }
 
@@ -279,7 +288,30 @@ void fire_logs(Tile t)
     }
 }
 
-void fire_frame(Tile t, int frame)
+// How hot the flame is at (x, y): above 0.1 it shows, hotter is brighter.
+// It narrows as it rises, sways, breathes and flickers.
+double flame_heat(int x, int y, int frame)
+{
+    const double p = 2 * PI * frame / FRAMES;
+    const double rise = (54 - y) / 46.0;  // 0 at the base, 1 at the tip
+    if (rise < 0 || rise > 1) return 0;
+    const double sway = 3 * rise * std::sin(p + rise * 3);
+    const double half = 13 * (1 - rise) * (0.8 + 0.2 * std::sin(2 * p + rise * 5));
+    const double across = std::fabs(x + 0.5 - 32 - sway) / std::max(half, 0.5);
+    return 1.25 - across - 0.75 * rise + 0.22 * flicker(x, y, frame);
+}
+
+// Red at the edges, through orange and amber, to a pale yellow core.
+uint8_t flame_colour(double heat)
+{
+    if (heat > 0.85) return ramp_colour(RAMP_LIME, 15);
+    if (heat > 0.65) return ramp_colour(RAMP_AMBER, clamp_shade(10 + 5 * (heat - 0.65) / 0.2));
+    if (heat > 0.35) return ramp_colour(RAMP_COPPER, clamp_shade(7 + 3 * (heat - 0.35) / 0.3));
+    return ramp_colour(RAMP_CRIMSON, clamp_shade(6 + 4 * (heat - 0.1) / 0.25));
+}
+
+// The night around the fire, lit by it.
+void fire_background(Tile t)
 {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -287,29 +319,29 @@ void fire_frame(Tile t, int frame)
             tile_put(t, x, y, glow > 0.05 ? ramp_colour(RAMP_PLUM, clamp_shade(glow * 4)) : 0);
         }
     tile_fill(t, 0, 58, 63, 63, ramp_colour(RAMP_SEPIA, 1));
+}
+
+// Sparks rise above the flame and come round again with the loop.
+void fire_sparks(Tile t, int frame)
+{
     const double p = 2 * PI * frame / FRAMES;
-    for (int y = 6; y < 56; ++y)
-        for (int x = 8; x < 56; ++x) {
-            const double rise = (54 - y) / 46.0;  // 0 at the base, 1 at the top
-            const double sway = 3 * rise * std::sin(p + rise * 3);
-            const double half = 13 * (1 - rise) * (0.8 + 0.2 * std::sin(2 * p + rise * 5));
-            const double across = std::fabs(x + 0.5 - 32 - sway) / std::max(half, 0.5);
-            const double heat = 1.25 - across - 0.75 * rise + 0.22 * flicker(x, y, frame);
-            if (heat <= 0.1) continue;
-            uint8_t colour;
-            if (heat > 0.85) colour = ramp_colour(RAMP_LIME, 15);
-            else if (heat > 0.65) colour = ramp_colour(RAMP_AMBER, clamp_shade(10 + 5 * (heat - 0.65) / 0.2));
-            else if (heat > 0.35) colour = ramp_colour(RAMP_COPPER, clamp_shade(7 + 3 * (heat - 0.35) / 0.3));
-            else colour = ramp_colour(RAMP_CRIMSON, clamp_shade(6 + 4 * (heat - 0.1) / 0.25));
-            tile_put(t, x, y, colour);
-        }
-    fire_logs(t);
-    // Sparks rise and come round again.
     for (int s = 0; s < 3; ++s) {
         const int y = 44 - ((frame * 4 + s * 16) % 44);
         const int x = 26 + s * 6 + int(2 * std::sin(p * 2 + s));
-        if (tile_get(t, x, y) < 100) tile_put(t, x, y, ramp_colour(RAMP_AMBER, 14));
+        if (flame_heat(x, y, frame) <= 0.1) tile_put(t, x, y, ramp_colour(RAMP_AMBER, 14));
     }
+}
+
+void fire_frame(Tile t, int frame)
+{
+    fire_background(t);
+    for (int y = 6; y < 56; ++y)
+        for (int x = 8; x < 56; ++x) {
+            const double heat = flame_heat(x, y, frame);
+            if (heat > 0.1) tile_put(t, x, y, flame_colour(heat));
+        }
+    fire_logs(t);
+    fire_sparks(t, frame);
     tile_key(t, frame, ramp_colour(RAMP_PLUM, 6));
 }
 

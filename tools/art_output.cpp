@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "pcx/pcx.h"
@@ -68,22 +67,39 @@ bool png_write_rows(std::FILE* file, int width, int height, png_bytep* rows, con
     return true;
 }
 
+// The canvas blown up, each pixel a scale x scale block.
+std::vector<uint8_t> scaled_pixels(const Canvas& canvas, int scale)
+{
+    const int width = canvas.width * scale, height = canvas.height * scale;
+    std::vector<uint8_t> big(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            big[size_t(y) * size_t(width) + size_t(x)] = canvas_get(canvas, x / scale, y / scale);
+    return big;
+}
+
+// Six-bit values widened as the VGA's DAC shows them: v << 2 | v >> 4.
+void png_palette(const Palette& palette, png_color* colours)
+{
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* v = palette.rgb + 3 * i;
+        colours[i] = {png_byte(v[0] << 2 | v[0] >> 4), png_byte(v[1] << 2 | v[1] >> 4),
+                      png_byte(v[2] << 2 | v[2] >> 4)};
+    }
+}
+
 }  // namespace
 
 bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& palette, int scale)
 {
     const int width = canvas.width * scale, height = canvas.height * scale;
-    std::vector<uint8_t> big(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) big[size_t(y) * size_t(width) + size_t(x)] = canvas_get(canvas, x / scale, y / scale);
+    std::vector<uint8_t> big = scaled_pixels(canvas, scale);
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) rows[size_t(y)] = big.data() + size_t(y) * size_t(width);
     png_color colours[256];
-    for (int i = 0; i < 256; ++i) {
-        // Six-bit values widened as the VGA's DAC shows them.
-        auto widen = [&](int c) { return png_byte((palette.rgb[3 * i + c] << 2) | (palette.rgb[3 * i + c] >> 4)); };
-        colours[i] = {widen(0), widen(1), widen(2)};
-    }
+    png_palette(palette, colours);
+    // Written under a scratch name first, so a failed write leaves no
+    // half picture behind.
     const std::string temporary = path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) return false;

@@ -52,9 +52,7 @@ void chassis_draw(Canvas& canvas)
 
 void title_draw(Canvas& canvas)
 {
-    button_draw(canvas, TITLE_BAR);
-    text_draw(canvas, "KTV", 70, 17, shade::BUTTON_LABEL, 2);
-    text_draw(canvas, "SPRITE ANIMATION VIEWER", 100, 20, shade::BUTTON_LABEL);
+    title_bar_draw(canvas, TITLE_BAR, "KTV", "SPRITE ANIMATION VIEWER");
     // The colour command lives here: a strip of the ramp it moves.
     for (int k = 0; k < 16; ++k) canvas_fill(canvas, {203 + 3 * k, 19, 205 + 3 * k, 24}, grey(k));
     canvas_frame(canvas, {202, 18, 251, 25}, shade::BUTTON_LABEL);
@@ -191,4 +189,12 @@ Canvas panel_draw()
     canvas_vline(canvas, 163, 171, 184, shade::CHASSIS_LIGHT);
     pointer_draw(canvas);
     return canvas;
+}
+
+bool panel_dial_holds_needle(const Canvas& panel)
+{
+    for (int speed = SPEED_MIN; speed <= SPEED_MAX; ++speed)
+        for (const Point& p : needle_pixels(speed))
+            if (canvas_get(panel, p.x, p.y) != 0) return false;
+    return true;
 }

@@ -25,3 +25,8 @@ constexpr Rect THUMBNAIL_WELL = {136, 41, 263, 136};
 constexpr double DIAL_RADIUS = 11.5;
 
 Canvas panel_draw();
+
+// True when the needle, at every speed the viewer allows, lies wholly on
+// the dial's colour 0 of a drawn panel. The generator refuses a panel
+// that fails this.
+bool panel_dial_holds_needle(const Canvas& panel);

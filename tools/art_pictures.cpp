@@ -12,12 +12,12 @@
 #include "tools/art_panel.h"
 
 const ArtPicture ART_PICTURES[] = {
-    {"viewer/art/panel.pcx", panel_draw, art_palette},
-    {"viewer/art/help.pcx", help_draw, art_palette},
-    {"viewer/art/dir.pcx", dir_draw, art_palette},
-    {"viewer/art/font.pcx", font_sheet_draw, art_palette},
-    {"examples/demo.pcx", demo_draw, art_palette},
-    {"examples/small.pcx", small_draw, art_palette},
+    {"viewer/art/panel.pcx", panel_draw, art_palette, panel_dial_holds_needle},
+    {"viewer/art/help.pcx", help_draw, art_palette, nullptr},
+    {"viewer/art/dir.pcx", dir_draw, art_palette, nullptr},
+    {"viewer/art/font.pcx", font_sheet_draw, art_palette, nullptr},
+    {"examples/demo.pcx", demo_draw, art_palette, nullptr},
+    {"examples/small.pcx", small_draw, art_palette, nullptr},
 };
 const int ART_PICTURE_COUNT = int(sizeof ART_PICTURES / sizeof ART_PICTURES[0]);
 
@@ -46,7 +46,9 @@ bool art_write_all(const std::string& root, std::string& failed)
         const std::filesystem::path path = std::filesystem::path(root) / ART_PICTURES[i].path;
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
-        if (!art_save_pcx(path.string(), ART_PICTURES[i].draw(), ART_PICTURES[i].palette())) {
+        const Canvas canvas = ART_PICTURES[i].draw();
+        const bool sound = ART_PICTURES[i].check == nullptr || ART_PICTURES[i].check(canvas);
+        if (!sound || !art_save_pcx(path.string(), canvas, ART_PICTURES[i].palette())) {
             failed = path.string();
             return false;
         }

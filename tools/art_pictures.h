@@ -11,13 +11,15 @@ struct ArtPicture {
     const char* path;     // relative to the source tree
     Canvas (*draw)();     // the picture, drawn afresh on every call
     Palette (*palette)();
+    bool (*check)(const Canvas&);  // what the drawing must hold, or null
 };
 extern const ArtPicture ART_PICTURES[];
 extern const int ART_PICTURE_COUNT;
 
 // Writes every picture under root (made where missing) with pcx_save, then
-// docs/panel.png from the panel file just written, at 3x. On failure,
-// false with the path that failed in `failed`.
+// docs/panel.png from the panel file just written, at 3x. On failure (a
+// drawing that fails its check, or a file that cannot be written), false
+// with the path concerned in `failed`.
 bool art_write_all(const std::string& root, std::string& failed);
 
 // Writes a 3x PNG of every picture into dir, for looking at them.

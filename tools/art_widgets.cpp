@@ -1,6 +1,5 @@
 #include "tools/art_widgets.h"
 
-
 #include "tools/art_font.h"
 
 Rect rect_grow(Rect r, int n)

@@ -50,9 +50,9 @@ void well_draw(Canvas& canvas, Rect r, uint8_t fill);
 // Text cut into the chassis: dark letters with a light line under them.
 void text_engraved(Canvas& canvas, std::string_view text, int x, int y);
 
-// A small picture given as rows of characters; ' ' is left alone and each
-// other character is replaced by its colour from `key`, a string of
-// character-colour pairs: {'o', grey(0)}, ...
+// A small picture given as rows of characters, its top-left corner at
+// (x, y): each character found in `inks` is painted in its colour, any
+// other (a blank) leaves the pixel as it was.
 struct IconInk {
     char symbol;
     uint8_t colour;

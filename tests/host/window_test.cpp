@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "pcx/pcx.h"
 #include "support/child_process.h"
 #include "support/png_read.h"
 
@@ -253,6 +254,81 @@ TEST_F(WindowTest, TheProbeSeesTheUsersKeysAndMouseAndEndsOnEsc)
     xdotool({"keyup", "Escape"});
     EXPECT_EQ(status, 0) << file_bytes(dir_ + "/probe.err");
     EXPECT_EQ(file_bytes(dir_ + "/probe.out"), "probe: done\n");
+}
+
+// The colour a DAC entry of a picture's palette shows on the X screen.
+Rgb shown_colour(const PcxImage& picture, uint8_t index)
+{
+    Rgb c{};
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t v = picture.palette.rgb[index * 3 + i];
+        c[size_t(i)] = uint8_t((v << 2) | (v >> 4));
+    }
+    return c;
+}
+
+// A pixel of the tile view where tile W of the demo sheet looks unlike the
+// panel's empty well, so its arrival shows.
+bool tile_w_pixel(const PcxImage& sheet, const PcxImage& panel, int& dx, int& dy)
+{
+    const int sheet_width = sheet.header.xmax - sheet.header.xmin + 1;
+    for (dy = 8; dy < 56; ++dy)
+        for (dx = 8; dx < 56; ++dx) {
+            const Rgb tile = shown_colour(sheet, sheet.pixels[dy * sheet_width + 64 + dx]);
+            const Rgb well = shown_colour(sheet, panel.pixels[(41 + dy) * 320 + 62 + dx]);
+            if (!close_to(tile, well)) return true;
+        }
+    return false;
+}
+
+TEST_F(WindowTest, KtvShowsTheDemoSheetAndAnswersKeysAndClicks)
+{
+    const std::string source = KTV_SOURCE_DIR;
+    PcxImage sheet = {}, panel = {};
+    ASSERT_EQ(pcx_load((source + "/examples/demo.pcx").c_str(), &sheet), 0);
+    ASSERT_EQ(pcx_load((source + "/viewer/art/panel.pcx").c_str(), &panel), 0);
+    int dx = 0, dy = 0;
+    ASSERT_TRUE(tile_w_pixel(sheet, panel, dx, dy));
+    // Quadrant button 2 pressed: its face through the highlight, in the
+    // sheet's palette, which the panel is shown in.
+    const int qx = 190, qy = 150;
+    const Rgb q2_pressed = shown_colour(sheet, panel.pixels[qy * 320 + qx] ^ 0x0F);
+    const Rgb q2_raised = shown_colour(sheet, panel.pixels[qy * 320 + qx]);
+    ASSERT_FALSE(close_to(q2_pressed, q2_raised));
+
+    Process ktv;
+    ASSERT_TRUE(ktv.start({KTV_BIN, source + "/examples/demo.pcx"}, {display_, "SDL_VIDEODRIVER=x11"},
+                          dir_ + "/ktv.out", dir_ + "/ktv.err"));
+    const ChildResult found = xdotool({"search", "--sync", "--name", "^ktv - .*demo.pcx$"});
+    ASSERT_EQ(found.status, 0) << file_bytes(dir_ + "/ktv.err");
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    ASSERT_TRUE(read_geometry(window));
+    ASSERT_TRUE(eventually([&] { return screen_shows(qx, qy, q2_raised); }));
+
+    xdotool({"windowfocus", window});
+    ASSERT_EQ(xdotool({"keydown", "w"}).status, 0);
+    const Rgb tile_colour = shown_colour(sheet, sheet.pixels[dy * (sheet.header.xmax + 1) + 64 + dx]);
+    EXPECT_TRUE(eventually([&] { return screen_shows(62 + dx, 41 + dy, tile_colour); }));
+    xdotool({"keyup", "w"});
+
+    std::vector<std::string> click = {"mousemove", "--window", window};
+    for (const std::string& c : at_pixel(qx, qy)) click.push_back(c);
+    ASSERT_EQ(xdotool(click).status, 0);
+    ASSERT_EQ(xdotool({"mousedown", "1"}).status, 0);
+    // Look beside the pointer, which now covers the click's own pixel.
+    EXPECT_TRUE(eventually([&] { return screen_shows(qx - 8, qy, q2_pressed); }));
+    ASSERT_EQ(xdotool({"mouseup", "1"}).status, 0);
+
+    ASSERT_EQ(xdotool({"keydown", "Escape"}).status, 0);
+    int status = -1;
+    EXPECT_TRUE(eventually([&] { return ktv.ended(status); }));
+    xdotool({"keyup", "Escape"});
+    EXPECT_EQ(status, 0) << file_bytes(dir_ + "/ktv.err");
+    const std::string out = file_bytes(dir_ + "/ktv.out");
+    EXPECT_EQ(out.rfind("Math Co-Processor Detected\n", 0), 0u) << out;
+    EXPECT_NE(out.find("and seperate it into 4 quadrants of 3x4 64x64 tiles.  This was used\n"), std::string::npos) << out;
+    pcx_free(&sheet);
+    pcx_free(&panel);
 }
 
 }  // namespace

@@ -1,0 +1,381 @@
+// Hit-testing through the emulated devices: clicks come from the host's
+// pointer and buttons through the int 33h driver, keys as scan code bytes
+// through the keyboard controller and IRQ 1, as a user's would.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "viewer/frame.h"
+#include "viewer/ktv.h"
+#include "viewer/panel.h"
+
+namespace {
+
+constexpr int LEFT = 0, RIGHT = 1, MIDDLE = 2;
+
+// The panel's click areas in the order a click is tested; the first one
+// that contains the point decides.
+struct Button {
+    int x0, x1, y0, y1;
+    int32_t key;
+    const char* name;
+};
+constexpr Button BUTTONS[] = {
+    {63, 76, 115, 128, 16, "tile Q"},     {79, 92, 115, 128, 17, "tile W"},
+    {95, 108, 115, 128, 18, "tile E"},    {111, 124, 115, 128, 19, "tile R"},
+    {63, 76, 131, 144, 30, "tile A"},     {79, 92, 131, 144, 31, "tile S"},
+    {95, 108, 131, 144, 32, "tile D"},    {111, 124, 131, 144, 33, "tile F"},
+    {63, 76, 147, 160, 44, "tile Z"},     {79, 92, 147, 160, 45, "tile X"},
+    {95, 108, 147, 160, 46, "tile C"},    {111, 124, 147, 160, 47, "tile V"},
+    {63, 92, 171, 184, 25, "play"},       {95, 124, 171, 184, 26, "stop"},
+    {127, 156, 171, 184, 27, "record"},   {137, 166, 147, 160, 2, "quadrant 1"},
+    {169, 198, 147, 160, 3, "quadrant 2"}, {201, 230, 147, 160, 4, "quadrant 3"},
+    {233, 262, 147, 160, 5, "quadrant 4"}, {136, 200, 41, 89, 2, "thumbnail top-left"},
+    {200, 264, 41, 89, 3, "thumbnail top-right"}, {136, 200, 89, 137, 4, "thumbnail bottom-left"},
+    {200, 264, 89, 137, 5, "thumbnail bottom-right"}, {169, 198, 171, 184, 41, "reload"},
+    {201, 230, 171, 184, 1, "quit"},      {233, 262, 171, 184, 59, "help"},
+    {62, 263, 13, 30, 60, "title bar"},   {22, 43, 146, 160, 58, "loop"},
+    {33, 43, 115, 123, 78, "plus"},       {33, 43, 126, 134, 12, "minus"},
+    {22, 43, 137, 143, 199, "speed reset"}, {22, 43, 171, 184, 38, "directory"},
+};
+
+int32_t button_at(int x, int y)
+{
+    for (const Button& b : BUTTONS)
+        if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) return b.key;
+    return 0;
+}
+
+// The watched keys: their scan code bytes and the command each stands for,
+// in the order hit_test asks them.
+struct Key {
+    std::vector<uint8_t> make;
+    int16_t code;
+    int32_t command;
+    const char* name;
+};
+const std::vector<Key>& priority_keys()
+{
+    static const std::vector<Key> keys = {
+        {{0x01}, 1, 1, "Esc"},      {{0x29}, 41, 41, "`"},     {{0x3B}, 59, 59, "F1"},
+        {{0x3C}, 60, 60, "F2"},     {{0x02}, 2, 2, "1"},       {{0x03}, 3, 3, "2"},
+        {{0x04}, 4, 4, "3"},        {{0x05}, 5, 5, "4"},       {{0x10}, 16, 16, "Q"},
+        {{0x11}, 17, 17, "W"},      {{0x12}, 18, 18, "E"},     {{0x13}, 19, 19, "R"},
+        {{0x1E}, 30, 30, "A"},      {{0x1F}, 31, 31, "S"},     {{0x20}, 32, 32, "D"},
+        {{0x21}, 33, 33, "F"},      {{0x2C}, 44, 44, "Z"},     {{0x2D}, 45, 45, "X"},
+        {{0x2E}, 46, 46, "C"},      {{0x2F}, 47, 47, "V"},     {{0x19}, 25, 25, "P"},
+        {{0x1A}, 26, 26, "["},      {{0x1B}, 27, 27, "]"},     {{0x3A}, 58, 58, "Caps Lock"},
+        {{0x0D}, 13, 78, "="},      {{0x4E}, 78, 78, "keypad +"}, {{0x0C}, 12, 12, "-"},
+        {{0x4A}, 74, 12, "keypad -"}, {{0xE0, 0x47}, 199, 199, "Home"}, {{0x26}, 38, 38, "L"},
+    };
+    return keys;
+}
+
+const Key& key_named(const char* name)
+{
+    for (const Key& k : priority_keys())
+        if (std::string(k.name) == name) return k;
+    throw std::runtime_error(name);
+}
+
+void send(const std::vector<uint8_t>& bytes)
+{
+    pc::kbc_push(bytes.data(), bytes.size());
+    interrupts_enable();  // a point of contact: each byte arrives as its IRQ 1
+}
+
+void press(const Key& k) { send(k.make); }
+
+void release(const Key& k)
+{
+    std::vector<uint8_t> brk = k.make;
+    brk.back() = uint8_t(brk.back() | 0x80);
+    send(brk);
+}
+
+class HitTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(pc::MachineConfig{}); }
+    // The driver stays installed across a machine reset; taking it off lets
+    // the tests also run one after another in a single process.
+    void TearDown() override { kbd_remove(); }
+
+    // The devices as the start-up leaves them.
+    void start(const pc::MachineConfig& config)
+    {
+        kbd_remove();
+        pc::machine_reset(config);
+        has_mouse = 0;
+        if (ms_reset() == 0) {
+            has_mouse = 1;
+            setup_mouse();
+        }
+        kbd_install();
+        for (const Key& k : priority_keys()) kbd_toggle_oneshot(k.code);
+    }
+
+    // One pass of a command loop: the test, then the one-shot keys cleared.
+    int32_t pass()
+    {
+        const int32_t command = hit_test();
+        kbd_release_oneshots();
+        return command;
+    }
+
+    void mouse_down(int x, int y, int button = LEFT)
+    {
+        pc::mouse_host_move(x, y);
+        pc::mouse_host_button(button, true);
+    }
+    void mouse_up(int button = LEFT) { pc::mouse_host_button(button, false); }
+
+    // A click held down while the panel is asked, then let go and a pass
+    // made, so that the next click starts afresh.
+    int32_t held_click(int x, int y)
+    {
+        mouse_down(x, y);
+        const int32_t command = pass();
+        mouse_up();
+        pass();
+        return command;
+    }
+};
+
+TEST_F(HitTest, TheCentreOfEveryButtonGivesItsKey)
+{
+    for (const Button& b : BUTTONS) EXPECT_EQ(held_click((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2), b.key) << b.name;
+}
+
+TEST_F(HitTest, EveryPointOfTheScreenGivesTheFirstButtonThatHoldsIt)
+{
+    int bad = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int32_t got = held_click(x, y);
+            if (got != button_at(x, y) && ++bad <= 10)
+                ADD_FAILURE() << "(" << x << "," << y << ") gave " << got << ", expected " << button_at(x, y);
+        }
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_F(HitTest, TheSharedEdgesOfTheThumbnailQuarters)
+{
+    struct Case {
+        int x, y;
+        int32_t key;
+    };
+    const Case cases[] = {
+        {200, 60, 2},  {201, 60, 3},  {150, 89, 2},  {150, 90, 4},  {200, 89, 2},  {201, 89, 3},
+        {200, 90, 4},  {201, 90, 5},  {264, 100, 5}, {265, 100, 0}, {136, 137, 4}, {264, 137, 5},
+        {150, 138, 0}, {135, 60, 0},  {264, 41, 3},  {200, 40, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(held_click(c.x, c.y), c.key) << c.x << "," << c.y;
+}
+
+TEST_F(HitTest, TheTitleBarAnswersFromEndToEnd)
+{
+    for (int x = 62; x <= 263; ++x)
+        for (int y : {13, 21, 30}) ASSERT_EQ(held_click(x, y), 60) << x << "," << y;
+    for (int y : {13, 30}) {
+        EXPECT_EQ(held_click(61, y), 0);
+        EXPECT_EQ(held_click(264, y), 0);
+    }
+    EXPECT_EQ(held_click(100, 12), 0);
+    EXPECT_EQ(held_click(100, 31), 0);
+}
+
+TEST_F(HitTest, EachWatchedKeyAloneGivesItsCommand)
+{
+    for (const Key& k : priority_keys()) {
+        SCOPED_TRACE(k.name);
+        press(k);
+        EXPECT_EQ(pass(), k.command);
+        release(k);
+        EXPECT_EQ(pass(), 0);
+    }
+}
+
+TEST_F(HitTest, KeysDownTogetherAnswerInPriorityOrder)
+{
+    // All thirty down; letting go of them one at a time in priority order
+    // must reveal the next in line each time.
+    for (const Key& k : priority_keys()) press(k);
+    for (const Key& k : priority_keys()) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(hit_test(), k.command);
+        release(k);
+    }
+    EXPECT_EQ(hit_test(), 0);
+}
+
+TEST_F(HitTest, EscBeatsQAndQIsGoneAfterThePass)
+{
+    press(key_named("Q"));
+    press(key_named("Esc"));
+    EXPECT_EQ(pass(), 1);
+    // Q is still held, but being one-shot it was cleared unseen.
+    EXPECT_EQ(pass(), 0);
+    release(key_named("Q"));
+    release(key_named("Esc"));
+    press(key_named("Q"));
+    EXPECT_EQ(pass(), 16);
+}
+
+TEST_F(HitTest, AHeldKeyWithAutoRepeatGivesOneCommand)
+{
+    const Key& w = key_named("W");
+    press(w);
+    EXPECT_EQ(pass(), 17);
+    for (int i = 0; i < 5; ++i) {
+        press(w);  // the keyboard's repeat: the make code again
+        EXPECT_EQ(pass(), 0) << i;
+    }
+    release(w);
+    press(w);
+    EXPECT_EQ(pass(), 17);
+}
+
+TEST_F(HitTest, EqualsAndKeypadPlusMeanFasterMinusAndKeypadMinusSlower)
+{
+    for (const char* name : {"=", "keypad +"}) {
+        press(key_named(name));
+        EXPECT_EQ(pass(), 78) << name;
+        release(key_named(name));
+    }
+    for (const char* name : {"-", "keypad -"}) {
+        press(key_named(name));
+        EXPECT_EQ(pass(), 12) << name;
+        release(key_named(name));
+    }
+}
+
+TEST_F(HitTest, AClickBeatsAKeyDownInTheSamePass)
+{
+    press(key_named("Q"));
+    press(key_named("Esc"));
+    mouse_down(85, 120);  // tile W
+    EXPECT_EQ(pass(), 17);
+    mouse_up();
+    // Both keys were cleared by the pass that the click won.
+    EXPECT_EQ(pass(), 0);
+}
+
+TEST_F(HitTest, AClickOutsideEveryButtonLetsTheKeysAnswer)
+{
+    press(key_named("D"));
+    mouse_down(5, 5);
+    EXPECT_EQ(pass(), 32);
+    mouse_up();
+}
+
+TEST_F(HitTest, AClickMadeAndReleasedBetweenTwoPassesIsDropped)
+{
+    mouse_down(85, 120);
+    mouse_up();
+    EXPECT_EQ(pass(), 0);
+    EXPECT_EQ(pass(), 0);
+}
+
+TEST_F(HitTest, AHeldClickGivesItsCommandOncePerPress)
+{
+    mouse_down(85, 120);
+    EXPECT_EQ(pass(), 17);
+    // Still held, but no new press since the last test.
+    EXPECT_EQ(pass(), 0);
+    mouse_up();
+    EXPECT_EQ(pass(), 0);
+}
+
+TEST_F(HitTest, SeveralPressesSinceTheLastPassGiveOneCommandAtTheLastPlace)
+{
+    mouse_down(85, 120);   // tile W
+    mouse_up();
+    mouse_down(100, 120);  // tile E, held
+    EXPECT_EQ(pass(), 18);
+    mouse_up();
+    EXPECT_EQ(pass(), 0);
+}
+
+TEST_F(HitTest, ALeftPressCountsWhileAnyButtonIsStillDown)
+{
+    // The status word is the whole button state: the right button still
+    // down keeps the left press alive.
+    mouse_down(85, 120, RIGHT);
+    mouse_down(100, 120, LEFT);
+    mouse_up(LEFT);
+    EXPECT_EQ(pass(), 18);
+    mouse_up(RIGHT);
+}
+
+TEST_F(HitTest, OnlyTheLeftButtonClicks)
+{
+    for (int button : {RIGHT, MIDDLE}) {
+        mouse_down(85, 120, button);
+        EXPECT_EQ(pass(), 0) << button;
+        mouse_up(button);
+        EXPECT_EQ(pass(), 0) << button;
+    }
+}
+
+TEST_F(HitTest, WithoutAMouseDriverOnlyKeysCount)
+{
+    pc::MachineConfig config;
+    config.mouse = false;
+    start(config);
+    ASSERT_EQ(has_mouse, 0);
+    mouse_down(85, 120);
+    EXPECT_EQ(pass(), 0);
+    press(key_named("R"));
+    EXPECT_EQ(pass(), 19);
+    mouse_up();
+}
+
+TEST_F(HitTest, TheDirectoryCloseButtonAndEsc)
+{
+    struct Case {
+        int x, y, expected;
+    };
+    const Case cases[] = {
+        {110, 104, 1}, {129, 115, 1}, {120, 110, 1}, {129, 104, 1}, {110, 115, 1},
+        {109, 110, 0}, {130, 110, 0}, {120, 103, 0}, {120, 116, 0}, {85, 120, 0},
+    };
+    for (const Case& c : cases) {
+        mouse_down(c.x, c.y);
+        EXPECT_EQ(dir_close_test(), c.expected) << c.x << "," << c.y;
+        mouse_up();
+        EXPECT_EQ(dir_close_test(), 0);
+    }
+    // Released before the test: dropped; the right button: ignored.
+    mouse_down(120, 110);
+    mouse_up();
+    EXPECT_EQ(dir_close_test(), 0);
+    mouse_down(120, 110, RIGHT);
+    EXPECT_EQ(dir_close_test(), 0);
+    mouse_up(RIGHT);
+
+    press(key_named("Esc"));
+    EXPECT_EQ(dir_close_test(), 1);
+    release(key_named("Esc"));
+    press(key_named("Q"));
+    EXPECT_EQ(dir_close_test(), 0);
+}
+
+TEST_F(HitTest, TheDirectoryCloseTestWithoutAMouseHearsEscOnly)
+{
+    pc::MachineConfig config;
+    config.mouse = false;
+    start(config);
+    mouse_down(120, 110);
+    EXPECT_EQ(dir_close_test(), 0);
+    press(key_named("Esc"));
+    EXPECT_EQ(dir_close_test(), 1);
+}
+
+}  // namespace
