@@ -124,7 +124,19 @@ void compose_panel()
     present_frame();
 }
 
-void start_display()
+void release_sprites_and_pictures()
+{
+    pcx_free(&loaded_picture);
+    sprite_free(&cursor_sprite);
+    sprite_free(&save_under_sprite);
+    pcx_free(&panel_picture);
+    pcx_free(&help_picture);
+    pcx_free(&dir_picture);
+    pcx_free(&font_picture);
+}
+
+// Without a frame to draw in nothing can go on: back to text mode to say so.
+bool start_display()
 {
     vga_set_mode(0x13);
     fade_out(&loaded_picture.palette, 1);
@@ -134,11 +146,18 @@ void start_display()
     } else {
         has_mouse = 0;
     }
-    if (back_buffer_alloc(200) != nullptr) std::memset(back_buffer, 0, SCREEN_BYTES);
+    if (back_buffer_alloc(200) == nullptr) {
+        release_sprites_and_pictures();
+        vga_set_mode(3);
+        std::printf("\nError allocating memory\n");
+        return false;
+    }
+    std::memset(back_buffer, 0, SCREEN_BYTES);
     install_keyboard();
     sheet_build(&loaded_picture);
     compose_panel();
     fade_in(&loaded_picture.palette, 20);
+    return true;
 }
 
 void main_loop()
@@ -160,13 +179,7 @@ void shut_down()
     present_frame();
     fade_out(&loaded_picture.palette, 35);
     kbd_remove();
-    pcx_free(&loaded_picture);
-    sprite_free(&cursor_sprite);
-    sprite_free(&save_under_sprite);
-    pcx_free(&panel_picture);
-    pcx_free(&help_picture);
-    pcx_free(&dir_picture);
-    pcx_free(&font_picture);
+    release_sprites_and_pictures();
     back_buffer_free();
     vga_set_mode(3);
     std::printf("%s", ABOUT_TEXT);
@@ -220,7 +233,7 @@ int ktv_main(int argc, char** argv)
     }
     restore_screens();
     if (!make_pointer_sprites()) return EXIT_FAILED;
-    start_display();
+    if (!start_display()) return EXIT_FAILED;
     main_loop();
     shut_down();
     return 0;

@@ -96,6 +96,7 @@ void press(const Key& k) { send(k.make); }
 void release(const Key& k)
 {
     std::vector<uint8_t> brk = k.make;
+    if (brk.empty()) return;
     brk.back() = uint8_t(brk.back() | 0x80);
     send(brk);
 }
