@@ -233,6 +233,23 @@ TEST_F(KeyboardTest, InstallStartsFromCleanTablesEveryTimeAfterARemoval)
     EXPECT_EQ(kbd_key_down(KEY_W), 1) << "the one-shot flag is gone";
 }
 
+// The prefix is decoding state, not a table: a reinstall leaves it, so an
+// E0h that came just before the handler went away still counts for the
+// next byte the handler sees.
+TEST_F(KeyboardTest, ThePrefixOutlivesARemovalAndAReinstall)
+{
+    kbd_install();
+    keyboard_sends({E0});
+    kbd_remove();
+    EXPECT_EQ(key_prefix, 128);
+    kbd_install();
+    EXPECT_EQ(key_prefix, 128);
+    keyboard_sends({SC_KEYPAD_7});
+    EXPECT_EQ(kbd_key_down(KEY_HOME), 1);
+    EXPECT_EQ(kbd_key_down(KEY_KEYPAD_7), 0);
+    EXPECT_EQ(key_prefix, 0);
+}
+
 TEST_F(KeyboardTest, InstallingTwiceKeepsTheOneShotKeysAndTheBiosVector)
 {
     kbd_install();

@@ -108,6 +108,26 @@ TEST_F(MouseTest, TheVerticalRangeIsTakenAsGiven)
     EXPECT_EQ(ms_y, 100);
 }
 
+// The driver's y is a signed word; a range reaching above the top must come
+// back negative, in ms_y and in the 32-bit press and release records alike.
+TEST_F(MouseTest, YIsKeptSignedAsTheDriverGivesIt)
+{
+    ms_set_y_range(-40, 10);
+    for (int y : {-40, -17, -1, 0, 10}) {
+        SCOPED_TRACE(y);
+        ms_set_position(100, y);
+        pc::mouse_host_button(LEFT, true);
+        pc::mouse_host_button(LEFT, false);
+        ms_poll();
+        EXPECT_EQ(ms_y, y);
+        ms_presses(LEFT);
+        ms_releases(LEFT);
+        EXPECT_EQ(ms_button[0].press_y, y);
+        EXPECT_EQ(ms_button[0].release_y, y);
+        EXPECT_EQ(ms_button[0].press_x, 50);
+    }
+}
+
 TEST_F(MouseTest, PollReportsTheLeftAndRightButtonsOnly)
 {
     struct Case {

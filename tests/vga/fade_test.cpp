@@ -73,16 +73,17 @@ protected:
 
     // Steps a fade to its end, checking after every step that each component
     // has moved s x |d| / n units towards its target, rounded down, with the
-    // remainder in its error.
+    // remainder in its error. d is the difference taken in 8 bits and read as
+    // a signed byte, and the component moves in 8 bits too.
     void step_and_check(const Palette& start, const Palette& target, int32_t n)
     {
         int bad = 0;
         for (int32_t s = 1; s <= n; ++s) {
             fade_step();
             for (int k = 0; k < PALETTE_SIZE; ++k) {
-                const int d = target.rgb[k] - start.rgb[k];
+                const int d = int8_t(uint8_t(target.rgb[k] - start.rgb[k]));
                 const int64_t moved = int64_t(s) * std::abs(d) / n;
-                const int expected = start.rgb[k] + (d < 0 ? -moved : moved);
+                const uint8_t expected = uint8_t(start.rgb[k] + (d < 0 ? -moved : moved));
                 const uint32_t error = uint32_t(int64_t(s) * std::abs(d) % n);
                 if (fade_palette.rgb[k] != expected || fade_error[k] != error) ++bad;
             }
@@ -117,6 +118,33 @@ TEST_F(FadeTest, EveryFadeArrivesExactlyOnItsTarget)
             EXPECT_TRUE(same(fade_palette, pair.target)) << "n " << n;
             EXPECT_TRUE(same(dac_shown(), pair.target)) << "n " << n;
         }
+    }
+}
+
+// Values beyond six bits (a palette of 8-bit file values handed over as it
+// is) take the short way round the byte: from 200 to 0 is 56 units up,
+// from 10 to 250 is 16 down, and each still lands on its target.
+TEST_F(FadeTest, TheDifferenceIsTakenInEightBitsAndReadAsASignedByte)
+{
+    const struct {
+        uint8_t from, to;
+    } components[] = {{200, 0}, {10, 250}, {0, 128}, {128, 0}, {255, 1}, {63, 191}};
+    Palette start, target;
+    for (int k = 0; k < PALETTE_SIZE; ++k) {
+        start.rgb[k] = components[k % 6].from;
+        target.rgb[k] = components[k % 6].to;
+    }
+    for (int32_t n : {1, 7, 20, 200}) {
+        SCOPED_TRACE(n);
+        fade_between_start(&start, &target, n);
+        EXPECT_EQ(fade_delta[0], 56);
+        EXPECT_EQ(fade_delta[1], -16);
+        EXPECT_EQ(fade_delta[2], -128);
+        EXPECT_EQ(fade_delta[3], -128);
+        EXPECT_EQ(fade_delta[4], 2);
+        EXPECT_EQ(fade_delta[5], -128);
+        step_and_check(start, target, n);
+        EXPECT_TRUE(same(fade_palette, target));
     }
 }
 
