@@ -1,5 +1,7 @@
 # The front door: `make run` and `make test` install what is missing first.
 BUILD ?= build
+# cmake --build runs make again under us; its directory lines are noise.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all build deps test run bench art clean

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "host/host.h"
+#include "host/key_pacer.h"
 #include "host/keys.h"
 #include "host/playback.h"
 
@@ -48,6 +52,38 @@ bool same_picture(const pc::ScanFrame& a, const pc::ScanFrame& b)
     return a.graphics == b.graphics && a.width == b.width && a.height == b.height &&
            std::memcmp(a.pixels, b.pixels, size_t(a.width) * size_t(a.height)) == 0 &&
            std::memcmp(a.palette, b.palette, sizeof a.palette) == 0;
+}
+
+// Wayland needs a runtime directory unless it is handed a socket or a full
+// path; without one its library can only fail, and says so on stderr.
+bool wayland_reachable()
+{
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return std::getenv("XDG_RUNTIME_DIR") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr ||
+           (display != nullptr && display[0] == '/');
+}
+
+// The video drivers that can show a window to a person, as SDL's driver
+// list. Left to itself SDL falls back on drivers that draw nowhere when no
+// display answers, and the program would run on in a window nobody sees
+// instead of hearing that there is no display.
+std::string visible_video_drivers()
+{
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !wayland_reachable()) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
+
+bool closes_window(const SDL_Event& event)
+{
+    return event.type == SDL_QUIT ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
 int mouse_button_number(uint8_t sdl_button)
@@ -139,7 +175,13 @@ private:
     void create_window()
     {
         // SDL comes up only here: a run that never leaves text mode needs
-        // no display.
+        // no display. A driver the user names in SDL_VIDEODRIVER is theirs.
+        if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+            const std::string drivers = visible_video_drivers();
+            if (drivers.empty()) SDL_SetError("no video driver can show a window");
+            if (drivers.empty() || !SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str()))
+                fail_display("no display");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail_display("no display");
         video_ready_ = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -227,17 +269,31 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
+    // Each key changes at most once a frame, so that a quick tap is seen
+    // down for a frame and up for the next; what has to wait for that
+    // waits in order, with everything behind it. Closing the window waits
+    // for nothing.
     void pump_events()
     {
         if (!video_ready_) return;
+        key_pacer_.start_frame();
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event);
+        while (SDL_PollEvent(&event)) {
+            if (closes_window(event)) end_run(0);
+            waiting_.push_back(event);
+        }
+        while (!waiting_.empty()) {
+            event = waiting_.front();
+            const bool is_key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+            if (is_key && !key_pacer_.may_deliver(event.key.keysym.scancode, event.type == SDL_KEYDOWN)) break;
+            waiting_.pop_front();
+            handle(event);
+        }
     }
 
     void handle(const SDL_Event& event)
     {
         switch (event.type) {
-        case SDL_QUIT: end_run(0);
         case SDL_WINDOWEVENT: window_event(event.window); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: key_event(event.key); break;
@@ -251,7 +307,6 @@ private:
     void window_event(const SDL_WindowEvent& event)
     {
         switch (event.event) {
-        case SDL_WINDOWEVENT_CLOSE: end_run(0);
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED: present(); break;
@@ -309,6 +364,8 @@ private:
     }
 
     ScriptPlayback playback_;
+    KeyPacer key_pacer_;
+    std::deque<SDL_Event> waiting_;  // host events held for a later frame
     std::string program_name_;
     std::string title_;
     HostOptions options_;

@@ -50,7 +50,7 @@ static FILE* pcx_palette_file = nullptr;  // pcx_read_palette's and palette_writ
 // window with a side of 0 or less holds no pixels, and neither does one
 // with both sides negative, whatever its product says. A count of 2^31 or
 // more is what the format's 32-bit count turns into zero or less: refused
-// alike, so no hostile header makes us ask for gigabytes.
+// alike, so the counts we accept are exactly those the 32-bit rule accepts.
 static bool pcx_window_size(const PcxHeader* header, size_t* width, size_t* height)
 {
     const int64_t w = int64_t(header->xmax) - int64_t(header->xmin) + 1;

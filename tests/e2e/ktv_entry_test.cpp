@@ -93,6 +93,9 @@ TEST(KtvEntry, HostErrorsEndTheRunWithStatus2BeforeTheProgramStarts)
         {"--headless", "--script", "bad.txt", "sheet"},
         {"--headless", "--script", "missing.txt", "sheet"},
         {"--scale", "0", "sheet"},
+        {"--scale", "abc", "sheet"},
+        {"--scale", "17", "sheet"},
+        {"--headless", "--script", ".", "sheet"},
     };
     for (const auto& args : cases) {
         const ChildResult r = ktv(args, dir);
@@ -103,6 +106,19 @@ TEST(KtvEntry, HostErrorsEndTheRunWithStatus2BeforeTheProgramStarts)
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
     EXPECT_NE(ktv(cases[1], dir).err.find("line 2"), std::string::npos);
+}
+
+// After `--` every word is the program's, even one that looks like a host
+// option: it is the file name, with the file name rule applied.
+TEST(KtvEntry, AfterTheDoubleDashANameThatLooksLikeAnOptionIsTheFileName)
+{
+    const std::string dir = make_temp_dir("dash");
+    for (const std::string name : {"--odd", "--no-fpu", "-x"}) {
+        const ChildResult r = ktv({"--headless", "--", name}, dir);
+        EXPECT_EQ(r.out, FPU_LINE + "\nError loading " + name + ".pcx\n") << name;
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, "") << name;
+    }
 }
 
 }  // namespace

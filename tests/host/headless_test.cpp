@@ -2,7 +2,8 @@
 // its shots read back. The probe draws its input state every frame: a bar
 // at the top red while Space is down (green otherwise), a white 10 x 10
 // square at the pointer, a lamp at (0, 190) yellow while the left button
-// is down (grey otherwise), on blue.
+// is down (grey otherwise), and a yellow 8 x 8 mark from (0, 20) on, 10
+// pixels apart, for each press of Space its loop has seen, on blue.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -87,6 +88,17 @@ TEST_F(HeadlessProbe, KeysWithPrefixesAndRawBytesReachTheHandler)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(pixel("held.png", 50, 5), RED);
     EXPECT_EQ(pixel("released.png", 50, 5), GREEN);
+}
+
+// The window test counts taps by these marks. A press and release within
+// one retrace comes and goes before the loop looks, and is not seen.
+TEST_F(HeadlessProbe, ThePressMarksCountThePressesTheLoopSaw)
+{
+    const ChildResult r = run("wait 2\nkey tap space\nwait 2\nkey tap space\nwait 2\nbytes 39 B9\n"
+                              "wait 2\nkey tap space\nwait 2\nshot p.png\nwait 1\nkey tap esc\nwait 5\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (int mark = 0; mark < 3; ++mark) EXPECT_EQ(pixel("p.png", 10 * mark + 4, 24), YELLOW) << mark;
+    EXPECT_EQ(pixel("p.png", 34, 24), BLUE);
 }
 
 TEST_F(HeadlessProbe, TheSameScriptGivesByteIdenticalShots)
@@ -194,28 +206,43 @@ TEST_F(HeadlessProbe, TypeUsesShiftForCapitalsAndSymbols)
 }
 
 // Without a display the text-mode paths work as ever; the run fails only
-// when the program first sets a graphics mode.
+// when the program first sets a graphics mode, with one line that says so,
+// whether SDL is told which driver to use or left to pick one itself (it
+// then falls back on drivers that draw nowhere, which are no display).
 TEST_F(HeadlessProbe, WithoutADisplayTextModeRunsAndGraphicsSaysUseHeadless)
 {
-    ChildOptions options;
-    options.working_dir = dir_;
-    options.timeout_s = 20;
-    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    options.env = {"SDL_VIDEODRIVER=x11"};
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"x11 named", {"SDL_VIDEODRIVER=x11"}},
+        {"SDL's own choice", {}},
+    };
+    for (const auto& c : cases) {
+        // A machine with a DRM device may show the window on its console.
+        if (c.env.empty() && fs::exists("/dev/dri")) continue;
+        ChildOptions options;
+        options.working_dir = dir_;
+        options.timeout_s = 20;
+        options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+        options.env = c.env;
 
-    const ChildResult usage = run_child({KTV_PROBE_BIN, "bogus"}, options);
-    EXPECT_EQ(usage.status, 1);
-    EXPECT_EQ(usage.out, "usage: probe [text]\n");
+        const ChildResult usage = run_child({KTV_PROBE_BIN, "bogus"}, options);
+        EXPECT_EQ(usage.status, 1) << c.what;
+        EXPECT_EQ(usage.out, "usage: probe [text]\n") << c.what;
 
-    write_file(dir_ + "/type.txt", "type xyz\nwait 2\n");
-    const ChildResult typed = run_child({KTV_PROBE_BIN, "--script", "type.txt", "text"}, options);
-    EXPECT_EQ(typed.status, 0) << typed.err;
-    EXPECT_EQ(typed.out, "probe: read 120 121 122\n");
+        write_file(dir_ + "/type.txt", "type xyz\nwait 2\n");
+        const ChildResult typed = run_child({KTV_PROBE_BIN, "--script", "type.txt", "text"}, options);
+        EXPECT_EQ(typed.status, 0) << c.what << ": " << typed.err;
+        EXPECT_EQ(typed.out, "probe: read 120 121 122\n") << c.what;
 
-    const ChildResult graphics = run_child({KTV_PROBE_BIN}, options);
-    EXPECT_EQ(graphics.status, 2);
-    EXPECT_EQ(graphics.err.rfind("probe: no display: ", 0), 0u) << graphics.err;
-    EXPECT_NE(graphics.err.find("; use --headless\n"), std::string::npos) << graphics.err;
+        const ChildResult graphics = run_child({KTV_PROBE_BIN}, options);
+        EXPECT_EQ(graphics.status, 2) << c.what;
+        EXPECT_EQ(graphics.out, "") << c.what;
+        EXPECT_EQ(graphics.err.rfind("probe: no display: ", 0), 0u) << c.what << ": " << graphics.err;
+        EXPECT_NE(graphics.err.find("; use --headless\n"), std::string::npos) << c.what << ": " << graphics.err;
+        EXPECT_EQ(graphics.err.find('\n'), graphics.err.size() - 1) << c.what << ", one line: " << graphics.err;
+    }
 }
 
 }  // namespace

@@ -256,6 +256,43 @@ TEST_F(WindowTest, TheProbeSeesTheUsersKeysAndMouseAndEndsOnEsc)
     EXPECT_EQ(file_bytes(dir_ + "/probe.out"), "probe: done\n");
 }
 
+// xdotool's `key` presses and releases within a few milliseconds, quicker
+// than a frame: the window must still show each tap to the program's
+// once-a-frame look at its keys, sent to the window or typed at the focus.
+TEST_F(WindowTest, TapsQuickerThanAFrameStillReachTheProgram)
+{
+    Process probe;
+    ASSERT_TRUE(probe.start({KTV_PROBE_BIN}, {display_, "SDL_VIDEODRIVER=x11"}, dir_ + "/probe.out",
+                            dir_ + "/probe.err"));
+    const ChildResult found = xdotool({"search", "--sync", "--name", "^probe$"});
+    ASSERT_EQ(found.status, 0) << file_bytes(dir_ + "/probe.err");
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    ASSERT_TRUE(read_geometry(window));
+    ASSERT_TRUE(eventually([&] { return screen_shows(100, 5, GREEN) && screen_shows(4, 24, BLUE); }));
+    // The pointer in the window, away from the marks, and the focus there.
+    std::vector<std::string> move = {"mousemove", "--window", window};
+    for (const std::string& c : at_pixel(200, 120)) move.push_back(c);
+    ASSERT_EQ(xdotool(move).status, 0);
+    xdotool({"windowfocus", window});
+
+    const std::vector<std::vector<std::string>> taps = {
+        {"key", "--window", window, "space"}, {"key", "--window", window, "space"},
+        {"key", "space"}, {"key", "space"},
+    };
+    for (const auto& tap : taps) ASSERT_EQ(xdotool(tap).status, 0);
+    const int marks = int(taps.size());
+    EXPECT_TRUE(eventually([&] { return screen_shows(10 * (marks - 1) + 4, 24, YELLOW); }));
+    for (int mark = 0; mark < marks; ++mark) EXPECT_TRUE(screen_shows(10 * mark + 4, 24, YELLOW)) << mark;
+    EXPECT_TRUE(screen_shows(10 * marks + 4, 24, BLUE));
+
+    // The probe ends on the press: the release may find its window gone.
+    xdotool({"key", "--window", window, "Escape"});
+    int status = -1;
+    EXPECT_TRUE(eventually([&] { return probe.ended(status); }));
+    EXPECT_EQ(status, 0) << file_bytes(dir_ + "/probe.err");
+    EXPECT_EQ(file_bytes(dir_ + "/probe.out"), "probe: done\n");
+}
+
 // The colour a DAC entry of a picture's palette shows on the X screen.
 Rgb shown_colour(const PcxImage& picture, uint8_t index)
 {

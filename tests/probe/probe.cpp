@@ -31,11 +31,14 @@ constexpr uint8_t COLOUR_BUTTON_DOWN = 14; // yellow
 constexpr uint8_t COLOUR_POINTER = 15;    // white
 constexpr uint8_t COLOUR_BIT_OFF = 0;
 
+constexpr uint8_t COLOUR_PRESS = 14;     // yellow
 constexpr int BAR_H = 10;
 constexpr int SQUARE = 10;
 constexpr int COUNTER_Y = 12;
 constexpr int COUNTER_BITS = 16;
 constexpr int LAMP_X = 0, LAMP_Y = 190;
+// One mark for each press of Space the loop has seen, left to right.
+constexpr int PRESS_Y = 20, PRESS_MARK = 8, PRESS_STEP = 10, PRESS_MARKS = 32;
 
 volatile uint8_t key_down[128];
 PcHandler bios_keyboard_handler = nullptr;
@@ -99,12 +102,19 @@ void draw_counter(uint32_t pass)
         back_buffer[COUNTER_Y * SCREEN_W + bit] = (pass >> bit) & 1 ? COLOUR_POINTER : COLOUR_BIT_OFF;
 }
 
-void draw_frame(const MouseState& mouse, uint32_t pass)
+void draw_presses(int presses)
+{
+    for (int i = 0; i < presses && i < PRESS_MARKS; ++i)
+        fill_rect(i * PRESS_STEP, PRESS_Y, PRESS_MARK, PRESS_MARK, COLOUR_PRESS);
+}
+
+void draw_frame(const MouseState& mouse, uint32_t pass, int presses)
 {
     std::memset(back_buffer, COLOUR_BACKGROUND, SCREEN_W * SCREEN_H);
     fill_rect(0, 0, SCREEN_W, BAR_H, key_down[SCAN_SPACE] ? COLOUR_KEY_DOWN : COLOUR_KEY_UP);
     fill_rect(LAMP_X, LAMP_Y, SQUARE, SQUARE, mouse.left ? COLOUR_BUTTON_DOWN : COLOUR_BUTTON_UP);
     draw_counter(pass);
+    draw_presses(presses);
     fill_rect(mouse.x, mouse.y, SQUARE, SQUARE, COLOUR_POINTER);
 }
 
@@ -120,8 +130,16 @@ int run_graphics()
     bios_keyboard_handler = pc_get_vector(9);
     pc_set_vector(9, keyboard_handler);
     mouse_setup();
+    // A press is counted when the loop finds the key down after it last
+    // found it up: a tap that comes and goes between two looks is missed,
+    // as by any program that polls its key table once a frame.
+    int presses = 0;
+    bool space_was_down = false;
     for (uint32_t pass = 0; !key_down[SCAN_ESC]; ++pass) {
-        draw_frame(mouse_read(), pass);
+        const bool space_down = key_down[SCAN_SPACE] != 0;
+        if (space_down && !space_was_down) ++presses;
+        space_was_down = space_down;
+        draw_frame(mouse_read(), pass, presses);
         vga_present(back_buffer);
     }
     pc_set_vector(9, bios_keyboard_handler);
