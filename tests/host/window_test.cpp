@@ -210,6 +210,20 @@ protected:
         return {std::to_string((2 * px + 1) * win_w_ / 640), std::to_string((2 * py + 1) * win_h_ / 400)};
     }
 
+    // Starts `argv` on the X display, its output in <dir>/<tag>.out and .err,
+    // and finds its window by title; empty when it never showed one.
+    std::string open_window(Process& program, const std::vector<std::string>& argv,
+                            const std::string& tag, const std::string& title)
+    {
+        if (!program.start(argv, {display_, "SDL_VIDEODRIVER=x11"}, dir_ + "/" + tag + ".out",
+                           dir_ + "/" + tag + ".err"))
+            return "";
+        const ChildResult found = xdotool({"search", "--sync", "--name", title});
+        if (found.status != 0) return "";
+        const std::string window = found.out.substr(0, found.out.find('\n'));
+        return read_geometry(window) ? window : "";
+    }
+
     std::string xvfb_, xdotool_, import_, dir_, display_;
     Process xserver_;
     int win_x_ = 0, win_y_ = 0, win_w_ = 0, win_h_ = 0;
@@ -218,12 +232,8 @@ protected:
 TEST_F(WindowTest, TheProbeSeesTheUsersKeysAndMouseAndEndsOnEsc)
 {
     Process probe;
-    ASSERT_TRUE(probe.start({KTV_PROBE_BIN}, {display_, "SDL_VIDEODRIVER=x11"}, dir_ + "/probe.out",
-                            dir_ + "/probe.err"));
-    const ChildResult found = xdotool({"search", "--sync", "--name", "^probe$"});
-    ASSERT_EQ(found.status, 0) << file_bytes(dir_ + "/probe.err");
-    const std::string window = found.out.substr(0, found.out.find('\n'));
-    ASSERT_TRUE(read_geometry(window));
+    const std::string window = open_window(probe, {KTV_PROBE_BIN}, "probe", "^probe$");
+    ASSERT_FALSE(window.empty()) << file_bytes(dir_ + "/probe.err");
     // The largest whole multiple of 320 x 240 that fits 1024 x 768.
     EXPECT_EQ(win_w_, 960);
     EXPECT_EQ(win_h_, 720);
@@ -262,12 +272,8 @@ TEST_F(WindowTest, TheProbeSeesTheUsersKeysAndMouseAndEndsOnEsc)
 TEST_F(WindowTest, TapsQuickerThanAFrameStillReachTheProgram)
 {
     Process probe;
-    ASSERT_TRUE(probe.start({KTV_PROBE_BIN}, {display_, "SDL_VIDEODRIVER=x11"}, dir_ + "/probe.out",
-                            dir_ + "/probe.err"));
-    const ChildResult found = xdotool({"search", "--sync", "--name", "^probe$"});
-    ASSERT_EQ(found.status, 0) << file_bytes(dir_ + "/probe.err");
-    const std::string window = found.out.substr(0, found.out.find('\n'));
-    ASSERT_TRUE(read_geometry(window));
+    const std::string window = open_window(probe, {KTV_PROBE_BIN}, "probe", "^probe$");
+    ASSERT_FALSE(window.empty()) << file_bytes(dir_ + "/probe.err");
     ASSERT_TRUE(eventually([&] { return screen_shows(100, 5, GREEN) && screen_shows(4, 24, BLUE); }));
     // The pointer in the window, away from the marks, and the focus there.
     std::vector<std::string> move = {"mousemove", "--window", window};
@@ -334,12 +340,9 @@ TEST_F(WindowTest, KtvShowsTheDemoSheetAndAnswersKeysAndClicks)
     ASSERT_FALSE(close_to(q2_pressed, q2_raised));
 
     Process ktv;
-    ASSERT_TRUE(ktv.start({KTV_BIN, source + "/examples/demo.pcx"}, {display_, "SDL_VIDEODRIVER=x11"},
-                          dir_ + "/ktv.out", dir_ + "/ktv.err"));
-    const ChildResult found = xdotool({"search", "--sync", "--name", "^ktv - .*demo.pcx$"});
-    ASSERT_EQ(found.status, 0) << file_bytes(dir_ + "/ktv.err");
-    const std::string window = found.out.substr(0, found.out.find('\n'));
-    ASSERT_TRUE(read_geometry(window));
+    const std::string window =
+        open_window(ktv, {KTV_BIN, source + "/examples/demo.pcx"}, "ktv", "^ktv - .*demo.pcx$");
+    ASSERT_FALSE(window.empty()) << file_bytes(dir_ + "/ktv.err");
     ASSERT_TRUE(eventually([&] { return screen_shows(qx, qy, q2_raised); }));
 
     xdotool({"windowfocus", window});

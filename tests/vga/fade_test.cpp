@@ -14,16 +14,10 @@
 #include "vga/fade.h"
 #include "vga/palette.h"
 #include "vga/vga.h"
+#include "dac_view.h"
 
 namespace {
 
-Palette random_palette(uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    Palette p;
-    for (uint8_t& v : p.rgb) v = uint8_t(rng() % 64);
-    return p;
-}
 
 Palette filled(uint8_t value)
 {
@@ -32,15 +26,6 @@ Palette filled(uint8_t value)
     return p;
 }
 
-Palette dac_shown()
-{
-    auto frame = std::make_unique<pc::ScanFrame>();
-    pc::scanout(*frame);
-    Palette p;
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) p.rgb[i * 3 + c] = frame->palette[i][c];
-    return p;
-}
 
 bool same(const Palette& a, const Palette& b)
 {

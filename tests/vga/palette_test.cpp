@@ -11,27 +11,11 @@
 #include "platform/pc.h"
 #include "vga/palette.h"
 #include "vga/vga.h"
+#include "dac_view.h"
 
 namespace {
 
-Palette random_palette(uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    Palette p;
-    for (uint8_t& v : p.rgb) v = uint8_t(rng() % 64);
-    return p;
-}
 
-// What the monitor shows of the DAC (the PEL mask is FFh throughout).
-Palette dac_shown()
-{
-    auto frame = std::make_unique<pc::ScanFrame>();
-    pc::scanout(*frame);
-    Palette p;
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) p.rgb[i * 3 + c] = frame->palette[i][c];
-    return p;
-}
 
 bool same_entry(const Palette& a, int i, const Palette& b, int j)
 {
