@@ -19,6 +19,8 @@ public:
     {
     }
 
+    ~HeadlessHost() override { playback_.report_shots_not_taken(pc::frame_count()); }
+
     // A program still running past the script's last frame would wait for
     // input that never comes: end it, so a headless run never hangs.
     void retrace_start(uint64_t frame) override
@@ -32,7 +34,10 @@ public:
 
     void display_start(uint64_t frame) override
     {
-        if (playback_.show_frame(frame)) host_exit(0);
+        if (playback_.show_frame(frame)) {
+            playback_.report_shots_not_taken(frame);
+            host_exit(0);
+        }
     }
 
     void video_mode_set(uint8_t, bool) override {}

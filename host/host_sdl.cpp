@@ -108,7 +108,11 @@ public:
     {
     }
 
-    ~SdlHost() override { shutdown(); }
+    ~SdlHost() override
+    {
+        playback_.report_shots_not_taken(pc::frame_count());
+        shutdown();
+    }
 
     void retrace_start(uint64_t frame) override
     {
@@ -132,6 +136,7 @@ public:
 private:
     [[noreturn]] void end_run(int status)
     {
+        if (status == 0) playback_.report_shots_not_taken(pc::frame_count());
         shutdown();
         host_exit(status);
     }

@@ -48,3 +48,10 @@ void ScriptPlayback::take_shot(const ShotEvent& shot)
         std::fprintf(stderr, "%s: shot '%s' at frame %" PRIu64 ": cannot write: %s\n",
                      program_name_.c_str(), shot.path.c_str(), shot.frame, reason.c_str());
 }
+
+void ScriptPlayback::report_shots_not_taken(uint64_t frame) const
+{
+    for (size_t i = next_shot_; i < script_.shots.size(); ++i)
+        std::fprintf(stderr, "%s: shot '%s' at frame %" PRIu64 ": not taken, the run ended at frame %" PRIu64 "\n",
+                     program_name_.c_str(), script_.shots[i].path.c_str(), script_.shots[i].frame, frame);
+}

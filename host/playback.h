@@ -26,6 +26,10 @@ public:
 
     uint64_t last_frame() const { return script_.last_frame; }
 
+    // The run ended before frame `frame` was shown: says which shots were
+    // never taken, so a missing file is not a mystery.
+    void report_shots_not_taken(uint64_t frame) const;
+
 private:
     void take_shot(const ShotEvent& shot);
 

@@ -147,6 +147,24 @@ TEST_F(HeadlessProbe, QuitEndsTheProgramAfterTheShotsOfItsFrame)
     EXPECT_EQ(r.out, "");  // ended at once: the program's own shutdown did not run
     EXPECT_TRUE(exists("q.png"));
     EXPECT_FALSE(exists("never.png"));
+    EXPECT_NE(r.err.find("probe: shot 'never.png' at frame 105: not taken, the run ended at frame 5\n"),
+              std::string::npos)
+        << r.err;
+}
+
+// A program that ends by itself before a shot's frame: the shot is named on
+// standard error, not silently missing.
+TEST_F(HeadlessProbe, ShotsAfterTheProgramEndedAreReportedNotTaken)
+{
+    const ChildResult r = run("wait 4\nshot before.png\nwait 1\nkey down esc\nwait 40\nshot after.png\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "probe: done\n");
+    EXPECT_TRUE(exists("before.png"));
+    EXPECT_FALSE(exists("after.png"));
+    EXPECT_NE(r.err.find("probe: shot 'after.png' at frame 45: not taken, the run ended at frame "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("before.png"), std::string::npos) << r.err;
 }
 
 TEST_F(HeadlessProbe, ShotPaletteIsTheBiosDefaultWidenedToEightBits)
