@@ -81,9 +81,13 @@ bool decode_pictures()
            dir_picture.pixels != nullptr && font_picture.pixels != nullptr;
 }
 
-void release_pictures()
+// Everything the start-up holds, in the shutdown's order; an empty slot or
+// picture is passed over.
+void release_sprites_and_pictures()
 {
     pcx_free(&loaded_picture);
+    sprite_free(&cursor_sprite);
+    sprite_free(&save_under_sprite);
     pcx_free(&panel_picture);
     pcx_free(&help_picture);
     pcx_free(&dir_picture);
@@ -94,13 +98,12 @@ bool make_pointer_sprites()
 {
     if (sprite_new(&cursor_sprite) != 0) {
         std::printf("\nError allocating memory\n");
-        release_pictures();
+        release_sprites_and_pictures();
         return false;
     }
     if (sprite_new(&save_under_sprite) != 0) {
         std::printf("\nError allocating memory\n");
-        release_pictures();
-        sprite_free(&cursor_sprite);
+        release_sprites_and_pictures();
         return false;
     }
     sprite_grab(0, 0, 0, 0, POINTER_WIDTH, POINTER_HEIGHT, 320, panel_screen, cursor_sprite, 1);
@@ -122,17 +125,6 @@ void compose_panel()
     const PanelRect& q = quadrant_button[current_quadrant];
     toggle_highlight(q.x0, q.y0, q.x1, q.y1);
     present_frame();
-}
-
-void release_sprites_and_pictures()
-{
-    pcx_free(&loaded_picture);
-    sprite_free(&cursor_sprite);
-    sprite_free(&save_under_sprite);
-    pcx_free(&panel_picture);
-    pcx_free(&help_picture);
-    pcx_free(&dir_picture);
-    pcx_free(&font_picture);
 }
 
 // Without a frame to draw in nothing can go on: back to text mode to say so.
@@ -228,7 +220,7 @@ int ktv_main(int argc, char** argv)
     // on would copy from nothing.
     if (!decode_pictures()) {
         std::printf("\nError allocating memory\n");
-        release_pictures();
+        release_sprites_and_pictures();
         return EXIT_FAILED;
     }
     restore_screens();

@@ -43,19 +43,16 @@ TEST(KtvMouse, ClicksOnTileAndQuadrantButtonsAndOnTheThumbnailQuarters)
     // The thumbnail quarters, their shared column 200 and row 89, and the
     // column and row they reach beyond the thumbnail. Each click moves the
     // quadrant away from where the previous one left it.
-    add(201, 60, 3);
-    add(200, 60, 2);
-    add(150, 90, 4);
-    add(150, 89, 2);
-    add(264, 100, 5);
-    add(265, 100, 0);
-    add(136, 41, 2);
-    add(264, 137, 5);
-    add(200, 89, 2);
-    add(201, 89, 3);
-    add(200, 90, 4);
-    add(201, 90, 5);
-    add(150, 138, 0);
+    struct Click {
+        int x, y;
+        int32_t key;
+    };
+    const Click quarter_clicks[] = {
+        {201, 60, 3}, {200, 60, 2}, {150, 90, 4},  {150, 89, 2}, {264, 100, 5},
+        {265, 100, 0}, {136, 41, 2}, {264, 137, 5}, {200, 89, 2}, {201, 89, 3},
+        {200, 90, 4}, {201, 90, 5},  {150, 138, 0},
+    };
+    for (const Click& c : quarter_clicks) add(c.x, c.y, c.key);
     add(centre_x(TILE_KEYS[5].button), centre_y(TILE_KEYS[5].button), TILE_KEYS[5].key);
     check_frames("clicks", sheet, events, with_pointer_at_start(sheet), FIRST_LOOP_FRAME, frame + 1);
 }

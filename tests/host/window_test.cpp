@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,7 +23,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Rgb = std::array<uint8_t, 3>;
 
 // The probe's colours through the BIOS palette, six bits widened to eight.
@@ -137,25 +136,28 @@ protected:
         ASSERT_TRUE(start_display());
     }
 
-    // The first free display number from :91 on, with its socket up.
+    // An X server on a display it chooses itself (-displayfd), so tests run
+    // side by side never race for the same number; it writes the number to
+    // the pipe once clients can connect.
     bool start_display()
     {
-        for (int n = 91; n < 131; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            const std::string name = ":" + std::to_string(n);
-            if (!xserver_.start({xvfb_, name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                                dir_ + "/xvfb.out", dir_ + "/xvfb.err"))
-                return false;
-            int status = 0;
-            const bool up = eventually([&] { return fs::exists(socket) || xserver_.ended(status); });
-            if (up && !xserver_.ended(status)) {
-                display_ = "DISPLAY=" + name;
-                return true;
-            }
-            xserver_.stop();
+        int ready[2];
+        if (pipe(ready) != 0) return false;
+        const bool started = xserver_.start({xvfb_, "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                             "1024x768x24", "-nolisten", "tcp"},
+                                            {}, dir_ + "/xvfb.out", dir_ + "/xvfb.err");
+        close(ready[1]);
+        std::string number;
+        if (started) {
+            pollfd wait_for = {ready[0], POLLIN, 0};
+            char c = 0;
+            while (poll(&wait_for, 1, int(PATIENCE_S * 1000)) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+                number += c;
         }
-        return false;
+        close(ready[0]);
+        if (number.empty()) return false;
+        display_ = "DISPLAY=:" + number;
+        return true;
     }
 
     ChildResult x_tool(std::vector<std::string> argv)

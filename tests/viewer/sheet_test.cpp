@@ -14,42 +14,12 @@
 #include "platform/machine.h"
 #include "vga/vga.h"
 #include "viewer/sheet.h"
+#include "support/panel_layout.h"
 
 namespace {
 
 constexpr int W = 320;
 constexpr int H = 200;
-
-struct Rect {
-    int x0, y0, x1, y1;
-};
-
-// The layout, transcribed independently of the viewer's tables.
-constexpr Rect QUADRANT_BUTTON[4] = {
-    {137, 147, 166, 160}, {169, 147, 198, 160}, {201, 147, 230, 160}, {233, 147, 262, 160}};
-constexpr Rect QUADRANT_OUTLINE[4] = {
-    {136, 41, 200, 89}, {200, 41, 263, 89}, {136, 89, 200, 136}, {200, 89, 263, 136}};
-
-struct Tile {
-    int32_t key;
-    int row, column;
-    Rect button;
-};
-constexpr Tile TILES[12] = {
-    {16, 0, 0, {63, 115, 76, 128}},   {17, 0, 1, {79, 115, 92, 128}},
-    {18, 0, 2, {95, 115, 108, 128}},  {19, 0, 3, {111, 115, 124, 128}},
-    {30, 1, 0, {63, 131, 76, 144}},   {31, 1, 1, {79, 131, 92, 144}},
-    {32, 1, 2, {95, 131, 108, 144}},  {33, 1, 3, {111, 131, 124, 144}},
-    {44, 2, 0, {63, 147, 76, 160}},   {45, 2, 1, {79, 147, 92, 160}},
-    {46, 2, 2, {95, 147, 108, 160}},  {47, 2, 3, {111, 147, 124, 160}},
-};
-
-const Tile* tile_of(int32_t key)
-{
-    for (const Tile& t : TILES)
-        if (t.key == key) return &t;
-    return nullptr;
-}
 
 // A picture in memory as the loader leaves it; every pixel's value depends
 // on both coordinates, and none is 0, so the sheet's padding stands out.
@@ -303,7 +273,7 @@ TEST_F(SheetTest, ToggleTileButtonActsOnTileKeysOnly)
         load_back_buffer(before);
         toggle_tile_button(key);
         std::vector<uint8_t> expected = before;
-        if (const Tile* t = tile_of(key)) xor_rect(expected, t->button);
+        if (const TileKey* t = tile_key(key)) xor_rect(expected, t->button);
         ASSERT_TRUE(same_frame(expected, back_buffer_copy()));
     }
 }
@@ -317,7 +287,7 @@ public:
     void key(int32_t k)
     {
         if (k >= 2 && k <= 5) quadrant_ = k - 2;
-        if (const Tile* t = tile_of(k)) {
+        if (const TileKey* t = ::tile_key(k)) {
             tile_key_ = k;
             tile_x_ = 256 * (quadrant_ % 2) + 64 * t->column;
             tile_y_ = 192 * (quadrant_ / 2) + 64 * t->row;
@@ -333,7 +303,7 @@ public:
                 for (int x = 0; x < 64; ++x)
                     f[size_t(41 + y) * W + size_t(62 + x)] = expected_sheet(picture_, tile_x_ + x, tile_y_ + y);
         xor_rect(f, QUADRANT_BUTTON[quadrant_]);
-        if (const Tile* t = tile_of(tile_key_)) xor_rect(f, t->button);
+        if (const TileKey* t = ::tile_key(tile_key_)) xor_rect(f, t->button);
         return f;
     }
 
@@ -372,7 +342,7 @@ TEST_F(SelectTest, EveryTileOfEveryQuadrantOfA256By256Picture)
     for (int32_t q = 2; q <= 5; ++q) {
         select_key(q);
         model.key(q);
-        for (const Tile& t : TILES) {
+        for (const TileKey& t : TILE_KEYS) {
             SCOPED_TRACE(::testing::Message() << "quadrant key " << q << " tile key " << t.key);
             select_key(t.key);
             model.key(t.key);
@@ -414,7 +384,7 @@ TEST_F(SelectTest, QThenWMovesTheTileHighlightAndKeepsTheQuadrantHighlight)
 {
     const Picture p = make_picture(512, 384);
     start(p, 23);
-    const Rect q_button = TILES[0].button, w_button = TILES[1].button;
+    const Rect q_button = TILE_KEYS[0].button, w_button = TILE_KEYS[1].button;
     auto lit = [&](const Rect& r) {
         // A highlighted button is its base pixels XOR 0Fh, every one of them.
         for (int y = r.y0; y <= r.y1; ++y)
@@ -450,7 +420,7 @@ TEST_F(SelectTest, KeysThatAreNeitherQuadrantNorTileKeysChangeNothing)
     select_key(5);
     const std::vector<uint8_t> before = back_buffer_copy();
     for (int key = 0; key < 256; ++key) {
-        if ((key >= 2 && key <= 5) || tile_of(key) != nullptr) continue;
+        if ((key >= 2 && key <= 5) || tile_key(key) != nullptr) continue;
         select_key(key);
         ASSERT_TRUE(same_frame(before, back_buffer_copy())) << key;
         ASSERT_EQ(current_quadrant, 3) << key;
@@ -465,7 +435,7 @@ TEST_F(SelectTest, LongRandomKeySequencesKeepTheHighlightInvariant)
     Selection model(p, base_);
     std::mt19937 rng(99);
     std::vector<int32_t> keys = {1, 0, 2, 3, 4, 5, 6, 60, 78, 199, 255};
-    for (const Tile& t : TILES) keys.push_back(t.key);
+    for (const TileKey& t : TILE_KEYS) keys.push_back(t.key);
     for (int i = 0; i < 400; ++i) {
         const int32_t k = keys[rng() % keys.size()];
         select_key(k);

@@ -1,0 +1,37 @@
+// The control panel's layout as the tests know it, transcribed independently
+// of the viewer's own tables so that a slip in either shows.
+#pragma once
+
+#include <cstdint>
+
+struct Rect {
+    int x0, y0, x1, y1;
+};
+
+constexpr Rect QUADRANT_BUTTON[4] = {
+    {137, 147, 166, 160}, {169, 147, 198, 160}, {201, 147, 230, 160}, {233, 147, 262, 160}};
+constexpr Rect QUADRANT_OUTLINE[4] = {
+    {136, 41, 200, 89}, {200, 41, 263, 89}, {136, 89, 200, 136}, {200, 89, 263, 136}};
+constexpr Rect QUIT_BUTTON = {201, 171, 230, 184};
+
+struct TileKey {
+    int32_t key;
+    const char* name;  // the script's key name
+    int row, column;
+    Rect button;
+};
+constexpr TileKey TILE_KEYS[12] = {
+    {16, "q", 0, 0, {63, 115, 76, 128}},  {17, "w", 0, 1, {79, 115, 92, 128}},
+    {18, "e", 0, 2, {95, 115, 108, 128}}, {19, "r", 0, 3, {111, 115, 124, 128}},
+    {30, "a", 1, 0, {63, 131, 76, 144}},  {31, "s", 1, 1, {79, 131, 92, 144}},
+    {32, "d", 1, 2, {95, 131, 108, 144}}, {33, "f", 1, 3, {111, 131, 124, 144}},
+    {44, "z", 2, 0, {63, 147, 76, 160}},  {45, "x", 2, 1, {79, 147, 92, 160}},
+    {46, "c", 2, 2, {95, 147, 108, 160}}, {47, "v", 2, 3, {111, 147, 124, 160}},
+};
+
+inline const TileKey* tile_key(int32_t key)
+{
+    for (const TileKey& t : TILE_KEYS)
+        if (t.key == key) return &t;
+    return nullptr;
+}
