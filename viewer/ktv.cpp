@@ -11,6 +11,7 @@
 #include "vga/fade.h"
 #include "vga/vga.h"
 #include "viewer/art.h"
+#include "viewer/buttons.h"
 #include "viewer/commands.h"
 #include "viewer/frame.h"
 #include "viewer/panel.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr int EXIT_FAILED = 1;
 constexpr int POINTER_WIDTH = 13;
 constexpr int POINTER_HEIGHT = 14;
-constexpr PanelRect QUIT_BUTTON = {201, 171, 230, 184};
 
 // Every key the panel watches acts once per press, however long it is held.
 constexpr int16_t oneshot_keys[30] = {1,  59, 60, 41, 25, 26, 27, 2,  3,  4,  5,  16, 17, 18, 19,
@@ -167,7 +167,7 @@ void main_loop()
 
 void shut_down()
 {
-    toggle_highlight(QUIT_BUTTON.x0, QUIT_BUTTON.y0, QUIT_BUTTON.x1, QUIT_BUTTON.y1);
+    toggle_button(QUIT_BUTTON);
     present_frame();
     fade_out(&loaded_picture.palette, 35);
     kbd_remove();

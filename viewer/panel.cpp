@@ -4,6 +4,7 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "viewer/buttons.h"
 #include "viewer/ktv.h"
 
 namespace {
@@ -44,6 +45,8 @@ constexpr Priority key_priority[] = {
 
 bool contains(const Button& b, int x, int y) { return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1; }
 
+bool inside(const PanelRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+
 // A press since the last test with some button still down is a click.
 bool left_click(int& x, int& y)
 {
@@ -72,7 +75,7 @@ int32_t hit_test()
 int32_t dir_close_test()
 {
     int x = 0, y = 0;
-    if (has_mouse == 1 && left_click(x, y) && x >= 110 && x <= 129 && y >= 104 && y <= 115) return 1;
+    if (has_mouse == 1 && left_click(x, y) && inside(DIR_CLOSE_BUTTON, x, y)) return 1;
     if (kbd_key_down(1)) return 1;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vga/vga.h"
+#include "viewer/buttons.h"
 
 uint8_t sheet[SHEET_WIDTH * SHEET_HEIGHT] = {};
 uint8_t thumbnail[THUMB_WIDTH * THUMB_HEIGHT] = {};
@@ -53,15 +54,13 @@ const TileKey* find_tile_key(int32_t key)
 
 bool is_quadrant_key(int32_t key) { return key >= 2 && key <= 5; }
 
-void toggle_rect(const PanelRect& r) { toggle_highlight(r.x0, r.y0, r.x1, r.y1); }
-
 void show_tile(const TileKey& tile)
 {
     const Point origin = quadrant_origin[current_quadrant];
     blit_rect(TILE_VIEW_X, TILE_VIEW_Y, origin.x + tile.offset.x, origin.y + tile.offset.y, 64, 64,
               SHEET_WIDTH, sheet);
     toggle_tile_button(current_tile_key);
-    toggle_rect(tile.button);
+    toggle_button(tile.button);
     current_tile_key = tile.key;
 }
 
@@ -95,15 +94,15 @@ void draw_thumbnail()
 
 void select_key(int32_t key)
 {
-    toggle_rect(quadrant_button[current_quadrant]);
+    toggle_button(quadrant_button[current_quadrant]);
     if (is_quadrant_key(key)) current_quadrant = key - 2;
     if (const TileKey* tile = find_tile_key(key)) show_tile(*tile);
-    toggle_rect(quadrant_button[current_quadrant]);
+    toggle_button(quadrant_button[current_quadrant]);
 }
 
 void toggle_tile_button(int32_t key)
 {
-    if (const TileKey* tile = find_tile_key(key)) toggle_rect(tile->button);
+    if (const TileKey* tile = find_tile_key(key)) toggle_button(tile->button);
 }
 
 void toggle_highlight(int x0, int y0, int x1, int y1)
