@@ -1,9 +1,15 @@
 // The command table. Quadrant and tile keys act through select_key before the
-// table is consulted, and the quit key ends the loop after its pass; the
-// sequence, speed and screen commands join as entries here.
+// table is consulted, the speed keys through the speed dial, and the quit key
+// ends the loop after its pass; the other commands are entries here.
 #include "viewer/commands.h"
 
+#include "viewer/animation.h"
+#include "viewer/buttons.h"
+
 namespace {
+
+// Recording and playback react to stop; here there is nothing to stop.
+void flash_stop_button() { flash_button(STOP_BUTTON); }
 
 struct Command {
     int32_t key;
@@ -16,6 +22,10 @@ constexpr Command command_table[] = {
     {16, nullptr}, {17, nullptr}, {18, nullptr}, {19, nullptr},
     {30, nullptr}, {31, nullptr}, {32, nullptr}, {33, nullptr},
     {44, nullptr}, {45, nullptr}, {46, nullptr}, {47, nullptr},
+    {25, play_sequence},
+    {27, record_sequence},
+    {26, flash_stop_button},
+    {58, toggle_loop},
 };
 
 }  // namespace

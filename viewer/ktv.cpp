@@ -10,6 +10,7 @@
 #include "sprites/sprite.h"
 #include "vga/fade.h"
 #include "vga/vga.h"
+#include "viewer/animation.h"
 #include "viewer/art.h"
 #include "viewer/buttons.h"
 #include "viewer/commands.h"
@@ -145,6 +146,8 @@ bool start_display()
         return false;
     }
     std::memset(back_buffer, 0, SCREEN_BYTES);
+    sequence_pos = 0;
+    sequence[0] = 0;
     install_keyboard();
     sheet_build(&loaded_picture);
     compose_panel();
@@ -158,6 +161,7 @@ void main_loop()
     do {
         command = hit_test();
         if (command != 0) select_key(command);
+        speed_dial(command);
         run_command(command);
         kbd_release_oneshots();
         draw_thumbnail();

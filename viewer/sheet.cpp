@@ -52,8 +52,6 @@ const TileKey* find_tile_key(int32_t key)
     return nullptr;
 }
 
-bool is_quadrant_key(int32_t key) { return key >= 2 && key <= 5; }
-
 void show_tile(const TileKey& tile)
 {
     const Point origin = quadrant_origin[current_quadrant];
@@ -68,6 +66,10 @@ void show_tile(const TileKey& tile)
 
 const PanelRect quadrant_button[4] = {
     {137, 147, 166, 160}, {169, 147, 198, 160}, {201, 147, 230, 160}, {233, 147, 262, 160}};
+
+bool is_quadrant_key(int32_t key) { return key >= 2 && key <= 5; }
+
+bool is_tile_key(int32_t key) { return find_tile_key(key) != nullptr; }
 
 void sheet_build(const PcxImage* picture)
 {

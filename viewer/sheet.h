@@ -30,6 +30,10 @@ void sheet_build(const PcxImage* picture);
 // Copies the thumbnail to (136,41) and outlines the current quadrant on it.
 void draw_thumbnail();
 
+// The keys 1..4 of the quadrants and the twelve of the tiles.
+bool is_quadrant_key(int32_t key);
+bool is_tile_key(int32_t key);
+
 // Carries out a quadrant key or a tile key; any other key changes nothing.
 void select_key(int32_t key);
 

@@ -59,15 +59,13 @@ TEST(KtvMouse, ClicksOnTileAndQuadrantButtonsAndOnTheThumbnailQuarters)
 
 TEST(KtvMouse, ButtonsOfCommandsStillToComeDoNotDisturbThePanel)
 {
-    // Play, stop, record, reload, help, the title bar, loop, the speed
-    // buttons and the directory have no action yet: until they do, a click
-    // on them moves the pointer and changes nothing else. So do clicks on
-    // no button at all.
+    // Reload, help, the title bar and the directory have no action yet:
+    // until they do, a click on them moves the pointer and changes nothing
+    // else. So do clicks on no button at all.
     const PcxFixture sheet = test_sheet(512, 384, 10);
     std::vector<Event> events = {click(25, 100, 140, 32)};
-    const int points[][2] = {{77, 177}, {109, 177}, {141, 177}, {183, 177}, {247, 177}, {160, 20}, {62, 13},
-                             {32, 153}, {38, 119}, {38, 130}, {32, 140}, {32, 177}, {5, 190},  {300, 5},
-                             {90, 70},  {270, 150}};
+    const int points[][2] = {{183, 177}, {247, 177}, {160, 20}, {62, 13}, {32, 177},
+                             {5, 190},   {300, 5},   {90, 70},  {270, 150}};
     int frame = 27;
     for (const auto& p : points) {
         events.push_back(click(frame, p[0], p[1], 0));

@@ -35,9 +35,14 @@ TEST(KtvPanel, TheFadeInTakesTwentyStepsToTheSheetsPalette)
     EXPECT_TRUE(same_palette(picture.palette, run.shot(FIRST_LOOP_FRAME)));
     EXPECT_TRUE(same_palette(picture.palette, run.shot(FIRST_LOOP_FRAME + 1)));
 
-    // The panel is there from frame 2 and does not change while it fades in.
+    // The panel is there from frame 2 and does not change while it fades in;
+    // the main loop's first pass adds the needle of the speed dial.
+    PanelModel model(picture);
+    model.without_needle();
+    for (int frame = 2; frame < FIRST_LOOP_FRAME; ++frame)
+        EXPECT_TRUE(same_pixels(model.frame(), run.shot(frame))) << "frame " << frame;
     const std::vector<uint8_t> panel = PanelModel(picture).frame();
-    for (int frame = 2; frame <= FIRST_LOOP_FRAME + 1; ++frame)
+    for (int frame = FIRST_LOOP_FRAME; frame <= FIRST_LOOP_FRAME + 1; ++frame)
         EXPECT_TRUE(same_pixels(panel, run.shot(frame))) << "frame " << frame;
 }
 
@@ -80,9 +85,11 @@ TEST(KtvPanel, ThePanelIsComposedFromTheArtTheThumbnailAndTheFirstQuadrant)
     Script script;
     script.shot(2).shot(FIRST_LOOP_FRAME).shot(40);
     const KtvRun run = run_ktv("compose", pcx_fixture_bytes(sheet), script, NO_MOUSE);
-    const PanelModel model(picture_of(sheet));
+    PanelModel model(picture_of(sheet));
     const std::vector<uint8_t> expected = model.frame();
-    for (int frame : {2, FIRST_LOOP_FRAME, 40}) EXPECT_TRUE(same_pixels(expected, run.shot(frame))) << frame;
+    for (int frame : {FIRST_LOOP_FRAME, 40}) EXPECT_TRUE(same_pixels(expected, run.shot(frame))) << frame;
+    model.without_needle();
+    EXPECT_TRUE(same_pixels(model.frame(), run.shot(2)));
 
     const PngPicture shot = run.shot(FIRST_LOOP_FRAME);
     for (int y = 0; y < 14; ++y)
@@ -190,8 +197,10 @@ TEST(KtvPanel, AKeyHeldThroughTheFadeInActsInTheFirstPassAndATapDuringItIsLost)
     for (const Event& e : events) script.at(e.frame, e.line);
     script.shots(FIRST_LOOP_FRAME - 1, FIRST_LOOP_FRAME + 1);
     const KtvRun run = run_ktv("fade-keys", pcx_fixture_bytes(sheet), script, NO_MOUSE);
+    PanelModel fading(picture_of(sheet));
+    fading.without_needle();
+    EXPECT_TRUE(same_pixels(fading.frame(), run.shot(FIRST_LOOP_FRAME - 1)));
     PanelModel model(picture_of(sheet));
-    EXPECT_TRUE(same_pixels(model.frame(), run.shot(FIRST_LOOP_FRAME - 1)));
     model.key(16);
     EXPECT_TRUE(same_pixels(model.frame(), run.shot(FIRST_LOOP_FRAME)));
     EXPECT_TRUE(same_pixels(model.frame(), run.shot(FIRST_LOOP_FRAME + 1)));
@@ -212,13 +221,12 @@ TEST(KtvPanel, KeysOutsideThePanelsVocabularyChangeNothing)
 
 TEST(KtvPanel, KeysOfCommandsStillToComeDoNotDisturbThePanel)
 {
-    // The sequence, speed, loop, reload, help, colour and directory keys
-    // have no action yet; until they do, they must leave every pixel alone.
+    // The reload, help, colour and directory keys have no action yet; until
+    // they do, they must leave every pixel alone.
     const PcxFixture sheet = test_sheet(512, 384, 8);
     std::vector<Event> events = {tap(25, "s", 31)};
     int frame = 27;
-    for (const char* name : {"p", "lbracket", "rbracket", "capslock", "equals", "kp_plus", "minus", "kp_minus",
-                             "home", "l", "grave", "f1", "f2"}) {
+    for (const char* name : {"l", "grave", "f1", "f2"}) {
         events.push_back({frame, std::string("key tap ") + name, nullptr});
         frame += 2;
     }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -139,6 +142,44 @@ inline void xor_rect(std::vector<uint8_t>& frame, const Rect& r)
         for (int x = r.x0; x <= r.x1; ++x) frame[size_t(y) * W + size_t(x)] ^= 0x0F;
 }
 
+// The speed dial's needle. It points from the dial's centre (17,125) at the
+// angle of speed x 6.283184 / 70 radians, 10 pixels long, in colour
+// 15 - speed / 7.
+constexpr int START_SPEED = 10;
+inline std::pair<int, int> needle_end(int speed)
+{
+    const double a = speed * 6.283184 / 70.0;
+    return {int(std::sin(a) * 10.0 + 17.0), int(std::cos(a) * 10.0 + 125.0)};
+}
+inline uint8_t needle_colour(int speed) { return uint8_t(15 - speed / 7); }
+
+// The pixels of a line as the nearest pixels to the ideal line: along its
+// long axis one pixel per step, across it the ideal position rounded, a
+// half rounded away from the upper end point (the end the line is drawn
+// from).
+inline std::vector<std::pair<int, int>> line_pixels(int x1, int y1, int x2, int y2)
+{
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dx = std::abs(x2 - x1), dy = y2 - y1, sx = x2 < x1 ? -1 : 1;
+    const int major = std::max(dx, dy), minor = std::min(dx, dy);
+    std::vector<std::pair<int, int>> p;
+    for (int k = 0; k <= major; ++k) {
+        const int across = major == 0 ? 0 : (2 * k * minor + major) / (2 * major);
+        if (dx >= dy) p.emplace_back(x1 + sx * k, y1 + across);
+        else p.emplace_back(x1 + sx * across, y1 + k);
+    }
+    return p;
+}
+
+inline std::vector<std::pair<int, int>> needle_pixels(int speed)
+{
+    const auto [x, y] = needle_end(speed);
+    return line_pixels(17, 125, x, y);
+}
+
 // The panel as it must be shown: the art with its pointer corner blanked,
 // the tile view (the art's until a tile key), the thumbnail with the
 // current quadrant's outline, the highlights, and the pointer on top.
@@ -164,9 +205,29 @@ public:
         py_ = y;
     }
     void no_pointer() { pointer_ = false; }
+    // The speed the dial shows; the old needle is erased to colour 0.
+    void set_speed(int speed)
+    {
+        if (speed == speed_) return;
+        erased_.push_back(speed_);
+        speed_ = speed;
+    }
+    // The frames before the main loop's first pass show no needle.
+    void without_needle() { needle_ = false; }
+    // A button highlight set or, the second time, removed.
+    void toggle(const Rect& r)
+    {
+        for (auto it = lit_.begin(); it != lit_.end(); ++it)
+            if (it->x0 == r.x0 && it->y0 == r.y0 && it->x1 == r.x1 && it->y1 == r.y1) {
+                lit_.erase(it);
+                return;
+            }
+        lit_.push_back(r);
+    }
 
     int quadrant() const { return quadrant_; }
     int32_t tile() const { return tile_; }
+    int speed() const { return speed_; }
 
     uint8_t sheet_at(int x, int y) const
     {
@@ -179,6 +240,11 @@ public:
         std::vector<uint8_t> f = art.pixels;
         for (int y = 0; y < 14; ++y)
             for (int x = 0; x < 13; ++x) f[size_t(y) * W + size_t(x)] = 0;
+        if (needle_) {
+            for (int s : erased_)
+                for (const auto& [x, y] : needle_pixels(s)) f[size_t(y) * W + size_t(x)] = 0;
+            for (const auto& [x, y] : needle_pixels(speed_)) f[size_t(y) * W + size_t(x)] = needle_colour(speed_);
+        }
         if (tile_ != 0)
             for (int y = 0; y < 64; ++y)
                 for (int x = 0; x < 64; ++x) f[size_t(41 + y) * W + size_t(62 + x)] = sheet_at(tile_x_ + x, tile_y_ + y);
@@ -191,6 +257,7 @@ public:
         xor_rect(f, QUADRANT_BUTTON[quadrant_]);
         if (const TileKey* t = tile_key(tile_)) xor_rect(f, t->button);
         if (quit_) xor_rect(f, QUIT_BUTTON);
+        for (const Rect& r : lit_) xor_rect(f, r);
         if (pointer_)
             for (int y = 0; y < 14; ++y)
                 for (int x = 0; x < 13; ++x) {
@@ -206,6 +273,10 @@ private:
     int32_t tile_ = 0;
     int tile_x_ = 0, tile_y_ = 0;
     bool quit_ = false;
+    int speed_ = START_SPEED;
+    bool needle_ = true;
+    std::vector<int> erased_;
+    std::vector<Rect> lit_;
     bool pointer_ = false;
     int px_ = 0, py_ = 0;
 };

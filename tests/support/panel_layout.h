@@ -13,6 +13,13 @@ constexpr Rect QUADRANT_BUTTON[4] = {
 constexpr Rect QUADRANT_OUTLINE[4] = {
     {136, 41, 200, 89}, {200, 41, 263, 89}, {136, 89, 200, 136}, {200, 89, 263, 136}};
 constexpr Rect QUIT_BUTTON = {201, 171, 230, 184};
+constexpr Rect PLAY_BUTTON = {63, 171, 92, 184};
+constexpr Rect STOP_BUTTON = {95, 171, 124, 184};
+constexpr Rect RECORD_BUTTON = {127, 171, 156, 184};
+constexpr Rect LOOP_BUTTON = {22, 146, 43, 160};
+constexpr Rect PLUS_BUTTON = {33, 115, 43, 123};
+constexpr Rect MINUS_BUTTON = {33, 126, 43, 134};
+constexpr Rect SPEED_RESET_BUTTON = {22, 137, 43, 143};
 
 struct TileKey {
     int32_t key;

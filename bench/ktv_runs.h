@@ -1,0 +1,83 @@
+// Whole headless runs of ktv for the benchmarks: keys typed at given frames
+// through the keyboard controller, the program's output sent away, and the
+// frames per second of the run.
+//
+// ktv runs once a process (it decodes its built-in font sheet in place at
+// start-up), so each benchmark of a whole run has a binary of its own.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/machine.h"
+#include "viewer/ktv.h"
+
+namespace bench {
+
+using KeySchedule = std::map<uint64_t, std::vector<uint8_t>>;
+
+// Types scan codes at the frames given; the run's last key is Esc.
+class KeysAtFrames : public pc::HostLink {
+public:
+    explicit KeysAtFrames(KeySchedule keys) : keys_(std::move(keys)) {}
+    void retrace_start(uint64_t frame) override
+    {
+        if (auto k = keys_.find(frame); k != keys_.end()) pc::kbc_push(k->second.data(), k->second.size());
+        frames_ = frame;
+    }
+    void display_start(uint64_t) override {}
+    void video_mode_set(uint8_t, bool) override {}
+    uint64_t frames() const { return frames_; }
+
+private:
+    KeySchedule keys_;
+    uint64_t frames_ = 0;
+};
+
+constexpr uint8_t ESC = 0x01;
+constexpr uint8_t BREAK = 0x80;
+
+// A key down at `frame` and up at the next.
+inline void tap(KeySchedule& keys, uint64_t frame, uint8_t make)
+{
+    keys[frame].push_back(make);
+    keys[frame + 1].push_back(uint8_t(make | BREAK));
+}
+
+inline void run_ktv(benchmark::State& state, const KeySchedule& keys)
+{
+    const std::string sheet = std::string(KTV_SOURCE_DIR) + "/examples/demo.pcx";
+    std::string arg0 = "ktv";
+    std::string arg1 = sheet;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    // The about text would drown the report: send the program's output away.
+    std::fflush(stdout);
+    const int saved_stdout = dup(STDOUT_FILENO);
+    const int null_out = open("/dev/null", O_WRONLY);
+    dup2(null_out, STDOUT_FILENO);
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        pc::machine_reset(pc::MachineConfig{});
+        KeysAtFrames link(keys);
+        pc::host_attach(&link);
+        if (ktv_main(2, argv) != 0) state.SkipWithError("ktv did not quit cleanly");
+        pc::host_attach(nullptr);
+        frames += link.frames();
+    }
+    std::fflush(stdout);
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    close(null_out);
+    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+}  // namespace bench
