@@ -95,31 +95,6 @@ TEST(KinettaTiles, OnlyTilesThePictureHoldsAreDrawn)
     }
 }
 
-void put16(std::string& file, size_t at, int value)
-{
-    file[at] = char(value & 0xFF);
-    file[at + 1] = char((value >> 8) & 0xFF);
-}
-
-// A PCX header with the given window, then the data and a palette.
-std::string pcx_file(int xmin, int ymin, int xmax, int ymax, const std::string& data, int version = 5)
-{
-    std::string file(128, '\0');
-    file[0] = 10;
-    file[1] = char(version);
-    file[2] = 1;
-    file[3] = 8;
-    put16(file, 4, xmin);
-    put16(file, 6, ymin);
-    put16(file, 8, xmax);
-    put16(file, 10, ymax);
-    file[65] = 1;
-    file += data;
-    file += char(12);
-    for (int i = 0; i < 768; ++i) file += char((i * 11) & 0xFF);
-    return file;
-}
-
 std::string runs()
 {
     std::string data;
@@ -141,14 +116,14 @@ TEST(KinettaTiles, OddWindowsAreDrawnByTheRulesAndBadFilesRefused)
     std::string version4 = good;
     version4[1] = 4;
     const Case cases[] = {
-        {"a 256 x 256 window from (100, 50)", pcx_file(100, 50, 355, 305, runs()), "1234QWERASDFZXCV"},
-        {"a 201 x 201 window around the origin", pcx_file(-100, -100, 100, 100, runs()), "1"},
-        {"8192 x 8192 with little data", pcx_file(0, 0, 8191, 8191, runs()), "1234QWERASDFZXCV"},
+        {"a 256 x 256 window from (100, 50)", pcx_fixture_window_bytes(100, 50, 355, 305, runs()), "1234QWERASDFZXCV"},
+        {"a 201 x 201 window around the origin", pcx_fixture_window_bytes(-100, -100, 100, 100, runs()), "1"},
+        {"8192 x 8192 with little data", pcx_fixture_window_bytes(0, 0, 8191, 8191, runs()), "1234QWERASDFZXCV"},
         {"data cut short", good.substr(0, good.size() / 3), "1234QWERASDFZXCV"},
         {"empty", "", nullptr},
         {"version 4", version4, nullptr},
-        {"no pixels in the window", pcx_file(10, 0, 9, 63, "abc"), nullptr},
-        {"a count of 2^32", pcx_file(-32768, -32768, 32767, 32767, "abc"), nullptr},
+        {"no pixels in the window", pcx_fixture_window_bytes(10, 0, 9, 63, "abc"), nullptr},
+        {"a count of 2^32", pcx_fixture_window_bytes(-32768, -32768, 32767, 32767, "abc"), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -119,7 +119,8 @@ TEST_F(ModexTest, ShowPutsEveryFourthPixelInItsPlaneAndNothingOutsideThePage)
     for (size_t i = 0; i < columns.size(); ++i) columns[i] = uint8_t((i % W) % 4);
     modex_show(columns.data());
     for (int p = 0; p < 4; ++p) {
-        for (uint32_t k = 0; k < PAGE_BYTES; ++k) ASSERT_EQ(plane_byte(p, 19280 + k), p) << "plane " << p << " byte " << k;
+        for (uint32_t k = 0; k < PAGE_BYTES; ++k)
+            ASSERT_EQ(plane_byte(p, 19280 + k), p) << "plane " << p << " byte " << k;
         for (uint32_t k : {0u, 19279u, 19280u + PAGE_BYTES, 65535u}) EXPECT_EQ(plane_byte(p, k), 0) << k;
     }
     EXPECT_EQ(read_reg(SEQ, 0x02), 0x08) << "the last plane's mask";
