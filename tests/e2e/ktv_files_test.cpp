@@ -21,25 +21,6 @@ void put16(std::string& file, size_t at, int value)
     file[at + 1] = char((value >> 8) & 0xFF);
 }
 
-// A PCX header with the given window, then the data and a palette.
-std::string pcx_file(int xmin, int ymin, int xmax, int ymax, const std::string& data, int version = 5)
-{
-    std::string file(128, '\0');
-    file[0] = 10;
-    file[1] = char(version);
-    file[2] = 1;
-    file[3] = 8;
-    put16(file, 4, xmin);
-    put16(file, 6, ymin);
-    put16(file, 8, xmax);
-    put16(file, 10, ymax);
-    file[65] = 1;
-    file += data;
-    file += char(12);
-    for (int i = 0; i < 768; ++i) file += char((i * 7) & 0xFF);
-    return file;
-}
-
 std::string random_bytes(size_t n, uint32_t seed)
 {
     std::mt19937 rng(seed);
@@ -65,21 +46,21 @@ std::vector<OddFile> loadable_files()
     std::string filler;  // five pixels a row, each row carrying a sixth byte
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 6; ++x) filler += char(1 + (y * 6 + x) % 150);
-    std::string filler_file = pcx_file(0, 0, 4, 39, filler);
+    std::string filler_file = pcx_fixture_window_bytes(0, 0, 4, 39, filler);
     put16(filler_file, 66, 6);
     std::vector<OddFile> files = {
         {"pixel data cut short", full.substr(0, full.size() * 2 / 5)},
         {"cut after a count byte", after_count.substr(0, cut)},
-        {"a window away from the origin", pcx_file(100, 50, 399, 249, runs)},
-        {"8192 x 8192 with little data", pcx_file(0, 0, 8191, 8191, runs)},
-        {"65536 pixels wide", pcx_file(-32768, 0, 32767, 1, runs)},
+        {"a window away from the origin", pcx_fixture_window_bytes(100, 50, 399, 249, runs)},
+        {"8192 x 8192 with little data", pcx_fixture_window_bytes(0, 0, 8191, 8191, runs)},
+        {"65536 pixels wide", pcx_fixture_window_bytes(-32768, 0, 32767, 1, runs)},
         {"rows carrying filler bytes", filler_file},
-        {"runs crossing rows", pcx_file(0, 0, 9, 99, runs)},
+        {"runs crossing rows", pcx_fixture_window_bytes(0, 0, 9, 99, runs)},
     };
     // Random bytes for data and palette under a sane window.
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         std::string r = random_bytes(3000 * seed, seed + 100);
-        r.replace(0, 128, pcx_file(0, 0, int(170 * seed), int(130 * seed), "").substr(0, 128));
+        r.replace(0, 128, pcx_fixture_window_bytes(0, 0, int(170 * seed), int(130 * seed), "").substr(0, 128));
         files.push_back({"random data", r});
     }
     return files;
@@ -124,12 +105,12 @@ std::vector<Hostile> hostile_files()
         {"header and a little data", good.substr(0, 300), -1},
         {"no palette", good.substr(0, good.size() - 769), -1},
         {"version 4", version4, 1},
-        {"no pixels in the window", pcx_file(10, 0, 9, 63, "abc"), 1},
-        {"no rows in the window", pcx_file(0, 5, 63, 4, "abc"), 1},
-        {"65536 x 65536, a count of 2^32", pcx_file(-32768, -32768, 32767, 32767, "abc"), 1},
-        {"both sides negative", pcx_file(5, 5, 3, 3, "abcd"), -1},
-        {"32768 x 65536, a count of 2^31", pcx_file(0, -32768, 32767, 32767, "abc"), 1},
-        {"all count bytes", pcx_file(0, 0, 511, 383, std::string(5000, char(0xFF))), 0},
+        {"no pixels in the window", pcx_fixture_window_bytes(10, 0, 9, 63, "abc"), 1},
+        {"no rows in the window", pcx_fixture_window_bytes(0, 5, 63, 4, "abc"), 1},
+        {"65536 x 65536, a count of 2^32", pcx_fixture_window_bytes(-32768, -32768, 32767, 32767, "abc"), 1},
+        {"both sides negative", pcx_fixture_window_bytes(5, 5, 3, 3, "abcd"), -1},
+        {"32768 x 65536, a count of 2^31", pcx_fixture_window_bytes(0, -32768, 32767, 32767, "abc"), 1},
+        {"all count bytes", pcx_fixture_window_bytes(0, 0, 511, 383, std::string(5000, char(0xFF))), 0},
         {"random bytes", random_bytes(3000, 1), -1},
         {"random bytes, no version 5", random_bytes(100000, 2), -1},
     };

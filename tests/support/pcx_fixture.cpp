@@ -48,3 +48,21 @@ std::string pcx_fixture_bytes(const PcxFixture& p)
     out.append(reinterpret_cast<const char*>(p.palette.data()), p.palette.size());
     return out;
 }
+
+std::string pcx_fixture_window_bytes(int xmin, int ymin, int xmax, int ymax, const std::string& data, int version)
+{
+    std::string file(128, '\0');
+    file[0] = 10;
+    file[1] = char(version);
+    file[2] = 1;
+    file[3] = 8;
+    put16(file, 4, xmin);
+    put16(file, 6, ymin);
+    put16(file, 8, xmax);
+    put16(file, 10, ymax);
+    file[65] = 1;
+    file += data;
+    file += char(12);
+    for (int i = 0; i < 768; ++i) file += char((i * 7) & 0xFF);
+    return file;
+}

@@ -17,3 +17,8 @@ PcxFixture pcx_fixture_pattern(int width, int height);
 
 // The PCX file bytes: version 5, 8 bits, one plane, runs never across rows.
 std::string pcx_fixture_bytes(const PcxFixture& picture);
+
+// A file of any window: a header with the given corners and version, the
+// encoded data as given, the marker byte and a palette of (i x 7) AND FFh.
+std::string pcx_fixture_window_bytes(int xmin, int ymin, int xmax, int ymax, const std::string& data,
+                                     int version = 5);
