@@ -5,6 +5,9 @@
 
 #include "viewer/animation.h"
 #include "viewer/buttons.h"
+#include "viewer/colours.h"
+#include "viewer/reload.h"
+#include "viewer/screens.h"
 
 namespace {
 
@@ -26,6 +29,10 @@ constexpr Command command_table[] = {
     {27, record_sequence},
     {26, flash_stop_button},
     {58, toggle_loop},
+    {41, reload_picture},       // `
+    {59, show_help},            // F1
+    {60, cycle_colour_scheme},  // F2, the title bar
+    {38, show_directory},       // L
 };
 
 }  // namespace

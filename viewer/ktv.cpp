@@ -7,6 +7,7 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "sprites/font.h"
 #include "sprites/sprite.h"
 #include "vga/fade.h"
 #include "vga/vga.h"
@@ -25,6 +26,7 @@ uint8_t panel_screen[SCREEN_BYTES] = {};
 uint8_t help_screen[SCREEN_BYTES] = {};
 uint8_t dir_screen[SCREEN_BYTES] = {};
 int32_t has_mouse = 0;
+int32_t program_abandoned = 0;
 
 namespace {
 
@@ -82,9 +84,9 @@ bool decode_pictures()
            dir_picture.pixels != nullptr && font_picture.pixels != nullptr;
 }
 
-// Everything the start-up holds, in the shutdown's order; an empty slot or
-// picture is passed over.
-void release_sprites_and_pictures()
+// Everything the program holds, in the shutdown's order; what is not held
+// yet (or any more) is passed over, so every failure path can use it.
+void release_all()
 {
     pcx_free(&loaded_picture);
     sprite_free(&cursor_sprite);
@@ -93,18 +95,30 @@ void release_sprites_and_pictures()
     pcx_free(&help_picture);
     pcx_free(&dir_picture);
     pcx_free(&font_picture);
+    back_buffer_free();
+    font_free();
+}
+
+// The glyph slots are null from program start; the sheet in font_screen is
+// decoded by now.
+bool build_font()
+{
+    if (font_build(font_screen) == 0) return true;
+    release_all();
+    std::printf("\nError allocating font memory\n");
+    return false;
 }
 
 bool make_pointer_sprites()
 {
     if (sprite_new(&cursor_sprite) != 0) {
         std::printf("\nError allocating memory\n");
-        release_sprites_and_pictures();
+        release_all();
         return false;
     }
     if (sprite_new(&save_under_sprite) != 0) {
         std::printf("\nError allocating memory\n");
-        release_sprites_and_pictures();
+        release_all();
         return false;
     }
     sprite_grab(0, 0, 0, 0, POINTER_WIDTH, POINTER_HEIGHT, 320, panel_screen, cursor_sprite, 1);
@@ -140,7 +154,7 @@ bool start_display()
         has_mouse = 0;
     }
     if (back_buffer_alloc(200) == nullptr) {
-        release_sprites_and_pictures();
+        release_all();
         vga_set_mode(3);
         std::printf("\nError allocating memory\n");
         return false;
@@ -163,6 +177,7 @@ void main_loop()
         if (command != 0) select_key(command);
         speed_dial(command);
         run_command(command);
+        if (program_abandoned == 1) return;
         kbd_release_oneshots();
         draw_thumbnail();
         present_frame();
@@ -175,8 +190,7 @@ void shut_down()
     present_frame();
     fade_out(&loaded_picture.palette, 35);
     kbd_remove();
-    release_sprites_and_pictures();
-    back_buffer_free();
+    release_all();
     vga_set_mode(3);
     std::printf("%s", ABOUT_TEXT);
 }
@@ -194,6 +208,14 @@ bool form_picture_name(const char* argument)
     std::memcpy(picture_name, argument, length + 1);
     if (append) std::memcpy(picture_name + length, ".pcx", 5);
     return true;
+}
+
+void abandon_program()
+{
+    kbd_remove();
+    release_all();
+    vga_set_mode(3);
+    program_abandoned = 1;
 }
 
 void restore_screens()
@@ -224,13 +246,15 @@ int ktv_main(int argc, char** argv)
     // on would copy from nothing.
     if (!decode_pictures()) {
         std::printf("\nError allocating memory\n");
-        release_sprites_and_pictures();
+        release_all();
         return EXIT_FAILED;
     }
     restore_screens();
+    if (!build_font()) return EXIT_FAILED;
     if (!make_pointer_sprites()) return EXIT_FAILED;
     if (!start_display()) return EXIT_FAILED;
     main_loop();
+    if (program_abandoned == 1) return EXIT_FAILED;
     shut_down();
     return 0;
 }

@@ -30,6 +30,15 @@ extern int32_t has_mouse;
 // false, leaving picture_name empty, when the result would not fit.
 bool form_picture_name(const char* argument);
 
+// 1 once a command has ended the program (abandon_program): the main loop
+// leaves at once and the program ends with the failure status.
+extern int32_t program_abandoned;
+
+// For a command that cannot go on (the sheet cannot be loaded again, the
+// font cannot be rebuilt): the keyboard handler off, everything the program
+// holds released, text mode back. The caller then prints its message.
+void abandon_program();
+
 // Copies the decoded built-in pictures into the working screens and the font
 // sheet, in the order panel, help, directory, font.
 void restore_screens();
