@@ -57,21 +57,17 @@ TEST(KtvMouse, ClicksOnTileAndQuadrantButtonsAndOnTheThumbnailQuarters)
     check_frames("clicks", sheet, events, with_pointer_at_start(sheet), FIRST_LOOP_FRAME, frame + 1);
 }
 
-TEST(KtvMouse, ButtonsOfCommandsStillToComeDoNotDisturbThePanel)
+TEST(KtvMouse, ClicksOnNoButtonMoveThePointerAndChangeNothingElse)
 {
-    // Reload, help, the title bar and the directory have no action yet:
-    // until they do, a click on them moves the pointer and changes nothing
-    // else. So do clicks on no button at all.
     const PcxFixture sheet = test_sheet(512, 384, 10);
     std::vector<Event> events = {click(25, 100, 140, 32)};
-    const int points[][2] = {{183, 177}, {247, 177}, {160, 20}, {62, 13}, {32, 177},
-                             {5, 190},   {300, 5},   {90, 70},  {270, 150}};
+    const int points[][2] = {{5, 190}, {300, 5}, {90, 70}, {270, 150}, {50, 110}, {160, 165}, {280, 190}};
     int frame = 27;
     for (const auto& p : points) {
         events.push_back(click(frame, p[0], p[1], 0));
         frame += 2;
     }
-    check_frames("later-buttons", sheet, events, with_pointer_at_start(sheet), FIRST_LOOP_FRAME, frame + 1);
+    check_frames("no-button", sheet, events, with_pointer_at_start(sheet), FIRST_LOOP_FRAME, frame + 1);
 }
 
 TEST(KtvMouse, AClickBeatsTheKeysOfItsPass)

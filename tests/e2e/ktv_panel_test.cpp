@@ -208,8 +208,9 @@ TEST(KtvPanel, AKeyHeldThroughTheFadeInActsInTheFirstPassAndATapDuringItIsLost)
 
 TEST(KtvPanel, KeysOutsideThePanelsVocabularyChangeNothing)
 {
-    // Letters, digits and keys of commands still to come leave the frame
-    // alone; the E0h-prefixed cursor keys are not their keypad twins either.
+    // Letters, digits and the other keys the panel does not watch leave the
+    // frame alone; the E0h-prefixed cursor keys are not their keypad twins
+    // either.
     const PcxFixture sheet = test_sheet(512, 384, 6);
     std::vector<Event> events = {tap(25, "x", 45), tap(27, "3", 4)};
     int frame = 29;
@@ -217,20 +218,6 @@ TEST(KtvPanel, KeysOutsideThePanelsVocabularyChangeNothing)
                              "kp_2", "kp_3", "kp_4", "kp_7", "end", "pgdn", "lshift", "f3", "f12", "scan 59", "scan 70"})
         events.push_back({frame++, std::string("key tap ") + name, nullptr});
     check_frames("other-keys", sheet, events, PanelModel(picture_of(sheet)), FIRST_LOOP_FRAME, frame + 1, NO_MOUSE);
-}
-
-TEST(KtvPanel, KeysOfCommandsStillToComeDoNotDisturbThePanel)
-{
-    // The reload, help, colour and directory keys have no action yet; until
-    // they do, they must leave every pixel alone.
-    const PcxFixture sheet = test_sheet(512, 384, 8);
-    std::vector<Event> events = {tap(25, "s", 31)};
-    int frame = 27;
-    for (const char* name : {"l", "grave", "f1", "f2"}) {
-        events.push_back({frame, std::string("key tap ") + name, nullptr});
-        frame += 2;
-    }
-    check_frames("later-keys", sheet, events, PanelModel(picture_of(sheet)), FIRST_LOOP_FRAME, frame, NO_MOUSE);
 }
 
 }  // namespace
