@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "pcx/pcx.h"
 #include "sprites/font.h"
+#include "support/frame_check.h"
 #include "support/glyph_table.h"
 #include "support/malloc_failure.h"
 #include "vga/vga.h"
@@ -20,14 +20,6 @@ namespace {
 
 constexpr int W = 320;
 constexpr int H = 200;
-
-std::vector<uint8_t> noise(uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(size_t(W) * H);
-    for (uint8_t& b : v) b = uint8_t(rng());
-    return v;
-}
 
 std::vector<uint8_t> committed_sheet()
 {
@@ -62,15 +54,6 @@ void draw_by_table(std::vector<uint8_t>& frame, const std::string& text, int x, 
     }
 }
 
-::testing::AssertionResult same_frame(const std::vector<uint8_t>& expected)
-{
-    for (int i = 0; i < W * H; ++i)
-        if (expected[size_t(i)] != back_buffer[i])
-            return ::testing::AssertionFailure() << "first difference at (" << i % W << "," << i / W << "): expected "
-                                                 << int(expected[size_t(i)]) << ", drawn " << int(back_buffer[i]);
-    return ::testing::AssertionSuccess();
-}
-
 bool all_slots_null()
 {
     for (Sprite* glyph : font_glyphs)
@@ -83,7 +66,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(back_buffer_alloc(H), nullptr);
-        const std::vector<uint8_t> background = noise(1);
+        const std::vector<uint8_t> background = noise_frame(1);
         std::memcpy(back_buffer, background.data(), background.size());
     }
     void TearDown() override
@@ -98,7 +81,7 @@ TEST_F(FontTest, EveryGlyphIsItsCellOfTheSheetAsARawTransparent4x6Sprite)
 {
     // A sheet of noise: a cell taken from one pixel off, or a row of the
     // wrong band, shows.
-    const std::vector<uint8_t> sheet = noise(2);
+    const std::vector<uint8_t> sheet = noise_frame(2);
     ASSERT_EQ(font_build(sheet.data()), 0);
     for (int code = 0; code < 128; ++code) {
         const Sprite* glyph = font_glyphs[code];
@@ -159,14 +142,14 @@ TEST_F(FontTest, TextLiesOverTheFrameFourPixelsACharacterAndClipsAtItsEdges)
         std::vector<uint8_t> expected = before;
         draw_by_table(expected, c.text, c.x, c.y);
         draw_text(c.text.c_str(), c.x, c.y);
-        EXPECT_TRUE(same_frame(expected)) << c.name;
+        EXPECT_TRUE(same_frame(expected, frame_copy())) << c.name;
         std::memcpy(back_buffer, before.data(), before.size());
     }
 }
 
 TEST_F(FontTest, ACodeFrom128DrawsTheGlyphOfTheCodeLess128)
 {
-    const std::vector<uint8_t> sheet = noise(3);
+    const std::vector<uint8_t> sheet = noise_frame(3);
     ASSERT_EQ(font_build(sheet.data()), 0);
     const std::vector<uint8_t> background = frame_copy();
     for (int code = 128; code < 256; ++code) {
@@ -175,7 +158,7 @@ TEST_F(FontTest, ACodeFrom128DrawsTheGlyphOfTheCodeLess128)
         const std::vector<uint8_t> expected = frame_copy();
         std::memcpy(back_buffer, background.data(), background.size());
         draw_char(uint8_t(code), 100, 100);
-        ASSERT_TRUE(same_frame(expected)) << code;
+        ASSERT_TRUE(same_frame(expected, frame_copy())) << code;
     }
 }
 
@@ -191,7 +174,7 @@ TEST_F(FontTest, RecolouredTextNeedsARebuild)
     std::vector<uint8_t> expected = background;
     draw_by_table(expected, "KTV", 30, 30);
     draw_text("KTV", 30, 30);
-    EXPECT_TRUE(same_frame(expected)) << "without a rebuild";
+    EXPECT_TRUE(same_frame(expected, frame_copy())) << "without a rebuild";
 
     for (const bool free_first : {true, false}) {
         std::memcpy(back_buffer, background.data(), background.size());
@@ -200,7 +183,7 @@ TEST_F(FontTest, RecolouredTextNeedsARebuild)
         std::vector<uint8_t> recoloured = background;
         draw_by_table(recoloured, "KTV", 30, 30, 16);
         draw_text("KTV", 30, 30);
-        EXPECT_TRUE(same_frame(recoloured)) << (free_first ? "freed and built" : "built over");
+        EXPECT_TRUE(same_frame(recoloured, frame_copy())) << (free_first ? "freed and built" : "built over");
     }
 }
 
@@ -208,7 +191,7 @@ TEST_F(FontTest, FreeingLeavesEverySlotNullBuiltOrNot)
 {
     font_free();
     EXPECT_TRUE(all_slots_null()) << "never built";
-    const std::vector<uint8_t> sheet = noise(4);
+    const std::vector<uint8_t> sheet = noise_frame(4);
     ASSERT_EQ(font_build(sheet.data()), 0);
     EXPECT_FALSE(all_slots_null());
     font_free();
@@ -220,7 +203,7 @@ TEST_F(FontTest, FreeingLeavesEverySlotNullBuiltOrNot)
 TEST_F(FontTest, ABuildStopsAtTheFirstFailedAllocationAndKeepsWhatItBuilt)
 {
     // Each glyph takes two allocations: its record, then its pixels.
-    const std::vector<uint8_t> sheet = noise(5);
+    const std::vector<uint8_t> sheet = noise_frame(5);
     struct Case {
         int successes;
         int failing_code;

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "sprites/sprite.h"
+#include "support/frame_check.h"
 #include "vga/vga.h"
 #include "viewer/frame.h"
 #include "viewer/ktv.h"
@@ -22,14 +22,6 @@ constexpr int W = 320;
 constexpr int H = 200;
 constexpr int PW = 13;
 constexpr int PH = 14;
-
-std::vector<uint8_t> noise(uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(size_t(W) * H);
-    for (uint8_t& b : v) b = uint8_t(rng());
-    return v;
-}
 
 std::vector<uint8_t> shown()
 {
@@ -47,15 +39,6 @@ std::vector<uint8_t> pointer_image()
     for (int y = 0; y < PH; ++y)
         for (int x = 0; x <= y && x < PW; ++x) p[size_t(y) * PW + size_t(x)] = uint8_t(x == y ? 31 : 16 + (x + y) % 15);
     return p;
-}
-
-::testing::AssertionResult same_frame(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual)
-{
-    for (int i = 0; i < W * H; ++i)
-        if (expected[size_t(i)] != actual[size_t(i)])
-            return ::testing::AssertionFailure() << "first difference at (" << i % W << "," << i / W << "): expected "
-                                                 << int(expected[size_t(i)]) << ", got " << int(actual[size_t(i)]);
-    return ::testing::AssertionSuccess();
 }
 
 class FrameTest : public ::testing::Test {
@@ -102,7 +85,7 @@ TEST_F(FrameTest, ThePointerIsShownWhereTheMouseIsAndNeverStaysInTheBackBuffer)
     uint32_t seed = 1;
     for (const auto& p : places) {
         SCOPED_TRACE(::testing::Message() << p[0] << "," << p[1]);
-        const std::vector<uint8_t> frame = noise(seed++);
+        const std::vector<uint8_t> frame = noise_frame(seed++);
         std::copy(frame.begin(), frame.end(), back_buffer);
         pc::mouse_host_move(p[0], p[1]);
         present_frame();
@@ -114,7 +97,7 @@ TEST_F(FrameTest, ThePointerIsShownWhereTheMouseIsAndNeverStaysInTheBackBuffer)
 TEST_F(FrameTest, WithoutAMouseTheFrameIsShownAsItIs)
 {
     has_mouse = 0;
-    const std::vector<uint8_t> frame = noise(9);
+    const std::vector<uint8_t> frame = noise_frame(9);
     std::copy(frame.begin(), frame.end(), back_buffer);
     pc::mouse_host_move(100, 100);
     present_frame();
@@ -124,7 +107,7 @@ TEST_F(FrameTest, WithoutAMouseTheFrameIsShownAsItIs)
 
 TEST_F(FrameTest, GrabCursorImageTakesTheCornerAndBlanksIt)
 {
-    const std::vector<uint8_t> frame = noise(4);
+    const std::vector<uint8_t> frame = noise_frame(4);
     std::copy(frame.begin(), frame.end(), back_buffer);
     grab_cursor_image(cursor_sprite);
     ASSERT_NE(cursor_sprite->pixels, nullptr);
@@ -142,7 +125,7 @@ TEST_F(FrameTest, FlashButtonShowsOneFramePressedAndLeavesTheBackBufferAlone)
     for (int mouse : {0, 1}) {
         SCOPED_TRACE(mouse);
         has_mouse = mouse;
-        const std::vector<uint8_t> frame = noise(uint32_t(5 + mouse));
+        const std::vector<uint8_t> frame = noise_frame(uint32_t(5 + mouse));
         std::copy(frame.begin(), frame.end(), back_buffer);
         // The pointer over the button, so both overlap in the frame shown.
         pc::mouse_host_move(70, 120);

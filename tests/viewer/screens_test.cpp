@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "sprites/font.h"
 #include "sprites/sprite.h"
 #include "support/child_process.h"
+#include "support/frame_check.h"
 #include "support/glyph_table.h"
 #include "support/malloc_failure.h"
 #include "support/pcx_fixture.h"
@@ -38,13 +38,7 @@ namespace {
 constexpr int W = 320;
 constexpr int H = 200;
 
-std::vector<uint8_t> noise(uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(size_t(W) * H);
-    for (uint8_t& b : v) b = uint8_t(rng());
-    return v;
-}
+std::vector<uint8_t> frame_copy() { return std::vector<uint8_t>(back_buffer, back_buffer + W * H); }
 
 bool text_mode()
 {
@@ -127,7 +121,7 @@ protected:
         has_mouse = 1;
         setup_mouse();
         ASSERT_NE(back_buffer_alloc(200), nullptr);
-        const std::vector<uint8_t> frame = noise(1);
+        const std::vector<uint8_t> frame = noise_frame(1);
         std::memcpy(back_buffer, frame.data(), frame.size());
         kbd_install();
         sheet_build(&loaded_picture);
@@ -162,15 +156,6 @@ std::vector<uint8_t> listed_by_hand(std::vector<uint8_t> frame, const std::strin
     return frame;
 }
 
-::testing::AssertionResult same_back_buffer(const std::vector<uint8_t>& expected)
-{
-    for (int i = 0; i < W * H; ++i)
-        if (expected[size_t(i)] != back_buffer[i])
-            return ::testing::AssertionFailure() << "first difference at (" << i % W << "," << i / W << "): expected "
-                                                 << int(expected[size_t(i)]) << ", drawn " << int(back_buffer[i]);
-    return ::testing::AssertionSuccess();
-}
-
 TEST_F(ScreensTest, TheListShowsTheFirst13EntriesInTheSystemsOrderEachCutTo12Characters)
 {
     // Twenty entries of every kind, some far longer than the well.
@@ -182,13 +167,13 @@ TEST_F(ScreensTest, TheListShowsTheFirst13EntriesInTheSystemsOrderEachCutTo12Cha
     ASSERT_EQ(chdir(dir.c_str()), 0);
     const std::vector<uint8_t> before(back_buffer, back_buffer + W * H);
     list_directory();
-    EXPECT_TRUE(same_back_buffer(listed_by_hand(before, dir)));
+    EXPECT_TRUE(same_frame(listed_by_hand(before, dir), frame_copy()));
 
     // A folder with nothing in it still has its . and .. entries.
     ASSERT_EQ(chdir("a subfolder"), 0);
     std::memcpy(back_buffer, before.data(), before.size());
     list_directory();
-    EXPECT_TRUE(same_back_buffer(listed_by_hand(before, dir + "/a subfolder")));
+    EXPECT_TRUE(same_frame(listed_by_hand(before, dir + "/a subfolder"), frame_copy()));
     // Their dots, in the first two rows.
     EXPECT_NE(back_buffer[54 * W + 61], 0);
     EXPECT_NE(back_buffer[61 * W + 61], 0);
@@ -205,7 +190,7 @@ TEST_F(ScreensTest, AWorkingDirectoryThatIsGoneLeavesTheListEmpty)
     std::vector<uint8_t> expected = before;
     for (int y = 50; y <= 143; ++y)
         for (int x = 59; x <= 107; ++x) expected[size_t(y) * W + size_t(x)] = 0;
-    EXPECT_TRUE(same_back_buffer(expected));
+    EXPECT_TRUE(same_frame(expected, frame_copy()));
 }
 
 TEST_F(ScreensTest, AColourCommandWithoutMemoryForTheFontEndsInTextModeHavingReleasedEverything)

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "vga/vga.h"
 #include "viewer/sheet.h"
+#include "support/frame_check.h"
 #include "support/panel_layout.h"
 
 namespace {
@@ -55,14 +56,6 @@ uint8_t expected_sheet(const Picture& p, int x, int y)
     return x < p.width && y < p.height ? p.at(x, y) : 0;
 }
 
-std::vector<uint8_t> noise(uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(size_t(W) * H);
-    for (uint8_t& b : v) b = uint8_t(rng());
-    return v;
-}
-
 void load_back_buffer(const std::vector<uint8_t>& frame) { std::copy(frame.begin(), frame.end(), back_buffer); }
 
 std::vector<uint8_t> back_buffer_copy() { return std::vector<uint8_t>(back_buffer, back_buffer + W * H); }
@@ -71,23 +64,6 @@ void xor_rect(std::vector<uint8_t>& frame, const Rect& r)
 {
     for (int y = r.y0; y <= r.y1; ++y)
         for (int x = r.x0; x <= r.x1; ++x) frame[size_t(y) * W + size_t(x)] ^= 0x0F;
-}
-
-// Compares whole frames and names the first few pixels that differ.
-::testing::AssertionResult same_frame(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual)
-{
-    int bad = 0;
-    auto result = ::testing::AssertionSuccess();
-    for (int i = 0; i < W * H; ++i) {
-        if (expected[size_t(i)] == actual[size_t(i)]) continue;
-        if (bad == 0) result = ::testing::AssertionFailure();
-        if (bad < 8)
-            result << " (" << i % W << "," << i / W << ") expected " << int(expected[size_t(i)]) << " got "
-                   << int(actual[size_t(i)]) << ";";
-        ++bad;
-    }
-    if (bad > 0) result << " " << bad << " pixels differ";
-    return result;
 }
 
 class SheetTest : public ::testing::Test {
@@ -165,7 +141,7 @@ TEST_F(SheetTest, DrawThumbnailPutsTheThumbnailAndTheQuadrantOutlineAndNothingEl
     sheet_build(&p.image);
     for (int q = 0; q < 4; ++q) {
         SCOPED_TRACE(q);
-        const std::vector<uint8_t> before = noise(uint32_t(q + 1));
+        const std::vector<uint8_t> before = noise_frame(uint32_t(q + 1));
         load_back_buffer(before);
         current_quadrant = q;
         draw_thumbnail();
@@ -186,7 +162,7 @@ TEST_F(SheetTest, OutlineRectDrawsTheFourEdgesInclusively)
     const Rect cases[] = {{10, 20, 30, 25}, {5, 5, 5, 5}, {7, 8, 8, 9}, {0, 0, 319, 199}, {40, 3, 40, 9}};
     for (const Rect& r : cases) {
         SCOPED_TRACE(::testing::Message() << r.x0 << "," << r.y0 << "-" << r.x1 << "," << r.y1);
-        const std::vector<uint8_t> before = noise(7);
+        const std::vector<uint8_t> before = noise_frame(7);
         load_back_buffer(before);
         outline_rect(r.x0, r.y0, r.x1, r.y1);
         std::vector<uint8_t> expected = before;
@@ -202,7 +178,7 @@ TEST_F(SheetTest, ToggleHighlightIsAnXorThatUndoesItself)
     const Rect cases[] = {{63, 115, 76, 128}, {0, 0, 0, 0}, {0, 0, 319, 199}, {318, 198, 319, 199}, {10, 3, 200, 3}};
     for (const Rect& r : cases) {
         SCOPED_TRACE(::testing::Message() << r.x0 << "," << r.y0 << "-" << r.x1 << "," << r.y1);
-        const std::vector<uint8_t> before = noise(3);
+        const std::vector<uint8_t> before = noise_frame(3);
         load_back_buffer(before);
         toggle_highlight(r.x0, r.y0, r.x1, r.y1);
         std::vector<uint8_t> expected = before;
@@ -227,7 +203,7 @@ TEST_F(SheetTest, ToggleHighlightSwapsTheShadesOfARamp)
 
 TEST_F(SheetTest, ToggleHighlightWithTheBottomAboveTheTopDoesNothing)
 {
-    const std::vector<uint8_t> before = noise(11);
+    const std::vector<uint8_t> before = noise_frame(11);
     load_back_buffer(before);
     toggle_highlight(10, 50, 20, 49);
     EXPECT_TRUE(same_frame(before, back_buffer_copy()));
@@ -241,7 +217,7 @@ TEST_F(SheetTest, BlitRectCopiesExactlyWidthBytesPerRowAtAnyAlignment)
         for (int dest_x = 100; dest_x < 104; ++dest_x)
             for (int src_x = 0; src_x < 4; ++src_x) {
                 SCOPED_TRACE(::testing::Message() << "width " << width << " dest_x " << dest_x << " src_x " << src_x);
-                const std::vector<uint8_t> before = noise(uint32_t(width));
+                const std::vector<uint8_t> before = noise_frame(uint32_t(width));
                 load_back_buffer(before);
                 const int dest_y = 60, src_y = 2, height = 3;
                 blit_rect(dest_x, dest_y, src_x, src_y, width, height, 37, src.data());
@@ -258,7 +234,7 @@ TEST_F(SheetTest, BlitRectWithNoRowsCopiesNothing)
 {
     const std::vector<uint8_t> src(64 * 64, 9);
     for (int height : {0, -1, -64}) {
-        const std::vector<uint8_t> before = noise(5);
+        const std::vector<uint8_t> before = noise_frame(5);
         load_back_buffer(before);
         blit_rect(10, 10, 0, 0, 64, height, 64, src.data());
         EXPECT_TRUE(same_frame(before, back_buffer_copy())) << height;
@@ -269,7 +245,7 @@ TEST_F(SheetTest, ToggleTileButtonActsOnTileKeysOnly)
 {
     for (int key = 0; key < 256; ++key) {
         SCOPED_TRACE(key);
-        const std::vector<uint8_t> before = noise(13);
+        const std::vector<uint8_t> before = noise_frame(13);
         load_back_buffer(before);
         toggle_tile_button(key);
         std::vector<uint8_t> expected = before;
@@ -325,7 +301,7 @@ protected:
     void start(const Picture& p, uint32_t seed)
     {
         sheet_build(&p.image);
-        base_ = noise(seed);
+        base_ = noise_frame(seed);
         load_back_buffer(base_);
         toggle_highlight(137, 147, 166, 160);
     }
