@@ -13,6 +13,7 @@
 #include "sprites/font.h"
 #include "vga/fade.h"
 #include "vga/vga.h"
+#include "viewer/animation.h"
 #include "viewer/buttons.h"
 #include "viewer/frame.h"
 #include "viewer/ktv.h"
@@ -90,6 +91,8 @@ void recompose_panel()
     draw_thumbnail();
     toggle_button(quadrant_button[current_quadrant]);
     toggle_tile_button(current_tile_key);
+    // The loop button stays honest: lit exactly while playback would loop.
+    if (looping == 1) toggle_button(LOOP_BUTTON);
 }
 
 void fade_out_presenting(const Palette* palette, int32_t steps)

@@ -18,7 +18,8 @@ void save_tile_view();
 
 // Redraws the control panel in back_buffer after another screen: the
 // panel, the pointer taken again from its corner, the saved tile view, the
-// thumbnail, and the quadrant, tile and loop highlights that are on.
+// thumbnail, the quadrant and tile highlights, and the loop button's while
+// looping is on. The needle comes back with the main loop's next pass.
 void recompose_panel();
 
 // Fade from the palette to black, or from black to it, over `steps`

@@ -31,11 +31,14 @@ TEST(KtvColours, TheFirstCommandMovesTheArtworksRampTo32To47AndLeavesThePaletteA
     std::map<int, Shown> frames;
     frames[30] = {panel_frame(panel, 1, p), picture.palette};
     frames[31] = {panel_frame(panel, 1, p, {TITLE_BAR}), picture.palette};
-    for (int f : {32, 33, 40}) frames[f] = {panel_frame(panel, 2, p), picture.palette};
+    // The needle is drawn again in the next pass, shown a frame later.
+    frames[32] = {panel_frame(recomposed(panel), 2, p), picture.palette};
+    for (int f : {33, 40}) frames[f] = {panel_frame(panel, 2, p), picture.palette};
     panel.key(17);
     frames[41] = {panel_frame(panel, 2, p), picture.palette};
     frames[51] = {panel_frame(panel, 2, p, {TITLE_BAR}), picture.palette};
-    frames[52] = {panel_frame(panel, 3, p), picture.palette};
+    frames[52] = {panel_frame(recomposed(panel), 3, p), picture.palette};
+    frames[53] = {panel_frame(panel, 3, p), picture.palette};
     shoot(script, frames);
     const KtvRun run = run_ktv("colours-first", pcx_fixture_bytes(sheet), script);
     expect_shown(run, frames, "colours");

@@ -23,7 +23,8 @@ using PointerAt = std::function<Pointer(int frame)>;
 // The frames of one visit, for the command read after `command_frame` and
 // the close read after `close_frame`. The screen is first shown bare, in
 // the retrace of its fade-in's first step, before its text is drawn; the
-// close is seen in the pass after the one that read it.
+// close is seen in the pass after the one that read it; the needle is drawn
+// again in the main loop's next pass and shown a frame later.
 std::map<int, Shown> dir_visit(const PanelModel& panel, const PointerAt& p, int command_frame, int close_frame,
                                const std::vector<uint8_t>& palette_before, const std::vector<std::string>& entries)
 {
@@ -46,8 +47,10 @@ std::map<int, Shown> dir_visit(const PanelModel& panel, const PointerAt& p, int 
         frames[g + 1 + k] = {dir_frame(1, entries, p(g + 1 + k), true), fade_shown(dir_palette, dir_palette, false, k)};
     frames[g + 32] = {dir_frame(1, entries, p(g + 32), true), black()};
     for (int k = 1; k <= SCREEN_FADE; ++k)
-        frames[g + 32 + k] = {panel_frame(panel, 1, p(g + 32 + k)), fade_shown(black(), panel_palette, true, k)};
-    frames[g + 63] = {panel_frame(panel, 1, p(g + 63)), panel_palette};
+        frames[g + 32 + k] = {panel_frame(recomposed(panel), 1, p(g + 32 + k)),
+                              fade_shown(black(), panel_palette, true, k)};
+    for (int frame : {g + 63, g + 64}) frames[frame] = {panel_frame(recomposed(panel), 1, p(frame)), panel_palette};
+    frames[g + 65] = {panel_frame(panel, 1, p(g + 65)), panel_palette};
     return frames;
 }
 
@@ -130,7 +133,7 @@ TEST(KtvDirectory, TheButtonOpensItAndTheCloseButtonClosesItFromCornerToCorner)
         moves.push_back({f, pointer_at(32, 177)});
         moves.push_back({g, pointer_at(x, y)});
         const std::map<int, Shown> visit = dir_visit(panel, pointer_after(moves), f, g, palette, entries);
-        for (int frame : {f + 1, g, g + 1, g + 2, g + 63}) frames[frame] = visit.at(frame);
+        for (int frame : {f + 1, g, g + 1, g + 2, g + 65}) frames[frame] = visit.at(frame);
         palette = panel_art().palette;
         f = g + 70;
     }
@@ -151,7 +154,7 @@ TEST(KtvDirectory, AWorkingDirectoryThatCannotBeReadGivesAnEmptyList)
     const std::map<int, Shown> visit =
         dir_visit(PanelModel(picture), pointer_after({}), 30, 100, picture.palette, {});
     std::map<int, Shown> frames;
-    for (int frame : {62, 100, 102, 163}) frames[frame] = visit.at(frame);
+    for (int frame : {62, 100, 102, 165}) frames[frame] = visit.at(frame);
     shoot(script, frames);
     const KtvRun run = run_ktv_in("dir-gone-run", work, pcx_fixture_bytes(sheet), script, {}, true);
     EXPECT_EQ(run.result.status, 3) << run.result.err;

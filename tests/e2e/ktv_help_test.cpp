@@ -29,9 +29,9 @@ std::map<int, Shown> help_visit(const PanelModel& panel, const Pointer& p, int c
     const std::vector<uint8_t>& help_palette = help_art().palette;
     const std::vector<uint8_t> pressed = panel_frame(panel, 1, p, {HELP_BUTTON});
     const std::vector<uint8_t> screen = help_frame(1, p);
-    const std::vector<uint8_t> after = panel_frame(panel, 1, p);
+    const std::vector<uint8_t> after = panel_frame(recomposed(panel), 1, p);
     const int f = command_frame, g = close_frame;
-    frames[f] = {after, palette_before};
+    frames[f] = {panel_frame(panel, 1, p), palette_before};
     for (int k = 1; k <= SCREEN_FADE; ++k) frames[f + k] = {pressed, fade_shown(palette_before, panel_palette, false, k)};
     frames[f + 31] = {pressed, black()};
     for (int k = 1; k <= SCREEN_FADE; ++k) frames[f + 31 + k] = {screen, fade_shown(black(), help_palette, true, k)};
@@ -39,7 +39,8 @@ std::map<int, Shown> help_visit(const PanelModel& panel, const Pointer& p, int c
     for (int k = 1; k <= SCREEN_FADE; ++k) frames[g + k - 1] = {screen, fade_shown(help_palette, help_palette, false, k)};
     frames[g + 30] = {screen, black()};
     for (int k = 1; k <= SCREEN_FADE; ++k) frames[g + 30 + k] = {after, fade_shown(black(), panel_palette, true, k)};
-    frames[g + 61] = {after, panel_palette};
+    for (int frame : {g + 61, g + 62}) frames[frame] = {after, panel_palette};
+    frames[g + 63] = {panel_frame(panel, 1, p), panel_palette};
     return frames;
 }
 
@@ -48,7 +49,7 @@ std::map<int, Shown> help_visit(const PanelModel& panel, const Pointer& p, int c
 std::map<int, Shown> closing_frames(const std::map<int, Shown>& visit, int close_frame)
 {
     std::map<int, Shown> frames;
-    for (int f : {close_frame - 1, close_frame, close_frame + 61}) frames[f] = visit.at(f);
+    for (int f : {close_frame - 1, close_frame, close_frame + 63}) frames[f] = visit.at(f);
     return frames;
 }
 
@@ -121,6 +122,28 @@ TEST(KtvHelp, AnyKeyOrAFreshClickClosesItAndNoneOfThemIsACommandAfterwards)
     const KtvRun run = run_ktv("help-close", pcx_fixture_bytes(sheet), script);
     EXPECT_EQ(run.result.status, 3) << "still running: " << run.result.err;
     expect_shown(run, frames, "help");
+}
+
+TEST(KtvHelp, TheLoopButtonComesBackLitWhileLoopingIsOnAndOnlyThen)
+{
+    // Redrawing the panel after the help screen or a colour command keeps
+    // the loop button saying what playback will do.
+    const PcxFixture sheet = test_sheet(512, 384, 34);
+    const Picture picture = picture_of(sheet);
+    PanelModel looping(picture);
+    looping.toggle(LOOP_BUTTON);
+    const Pointer p = pointer_at(160, 100);
+    Script script;
+    script.at(25, "key tap capslock").at(30, "key tap f1").at(100, "key tap t");
+    std::map<int, Shown> frames = closing_frames(help_visit(looping, p, 30, 100, picture.palette), 100);
+    script.at(180, "key tap f2");
+    frames[183] = {panel_frame(looping, 2, p), panel_art().palette};
+    script.at(190, "click 32 153").at(200, "key tap f2");
+    const PanelModel not_looping(picture);
+    frames[203] = {panel_frame(not_looping, 3, pointer_at(32, 153)), panel_art().palette};
+    shoot(script, frames);
+    const KtvRun run = run_ktv("help-loop", pcx_fixture_bytes(sheet), script);
+    expect_shown(run, frames, "loop button");
 }
 
 TEST(KtvHelp, AButtonHeldSinceTheClickMustBeLetGoAndPressedAgain)

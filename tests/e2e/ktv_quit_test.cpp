@@ -114,7 +114,7 @@ TEST(KtvQuit, TheQuitButtonQuitsAsEscDoes)
 
 TEST(KtvQuit, EscOutranksEveryOtherKeyOfItsPass)
 {
-    // Esc with a tile, a quadrant and commands still to come in one pass:
+    // Esc with a tile, a quadrant and other commands' keys in one pass:
     // nothing but the quit happens.
     const PcxFixture sheet = test_sheet(512, 384, 17);
     const Picture picture = picture_of(sheet);

@@ -57,12 +57,7 @@ inline void draw_pointer(std::vector<uint8_t>& frame, int scheme, const Pointer&
 
 inline bool in_rect(int x, int y, const Rect& r) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
 
-constexpr Rect TILE_VIEW = {62, 41, 125, 104};
-constexpr Rect THUMBNAIL = {136, 41, 263, 136};
-constexpr Rect HELP_BUTTON = {233, 171, 262, 184};
-constexpr Rect DIRECTORY_BUTTON = {22, 171, 43, 184};
-constexpr Rect TITLE_BAR = {62, 13, 263, 30};
-constexpr Rect RELOAD_BUTTON = {169, 171, 198, 184};
+// The directory screen's places.
 constexpr Rect DIR_CLOSE_BUTTON = {110, 104, 129, 115};
 constexpr Rect LIST_WELL = {59, 50, 107, 143};
 
@@ -80,6 +75,14 @@ inline std::vector<uint8_t> panel_frame(PanelModel model, int scheme, const Poin
     for (const Rect& r : highlights) xor_rect(f, r);
     draw_pointer(f, scheme, p);
     return f;
+}
+
+// The panel as a screen command has just recomposed it: the needle comes
+// back with the main loop's next pass.
+inline PanelModel recomposed(PanelModel model)
+{
+    model.without_needle();
+    return model;
 }
 
 // Text as the glyph table draws it, in a colour scheme; what falls off the

@@ -20,6 +20,12 @@ constexpr Rect LOOP_BUTTON = {22, 146, 43, 160};
 constexpr Rect PLUS_BUTTON = {33, 115, 43, 123};
 constexpr Rect MINUS_BUTTON = {33, 126, 43, 134};
 constexpr Rect SPEED_RESET_BUTTON = {22, 137, 43, 143};
+constexpr Rect RELOAD_BUTTON = {169, 171, 198, 184};
+constexpr Rect HELP_BUTTON = {233, 171, 262, 184};
+constexpr Rect DIRECTORY_BUTTON = {22, 171, 43, 184};
+constexpr Rect TITLE_BAR = {62, 13, 263, 30};
+constexpr Rect TILE_VIEW = {62, 41, 125, 104};
+constexpr Rect THUMBNAIL = {136, 41, 263, 136};
 
 struct TileKey {
     int32_t key;
