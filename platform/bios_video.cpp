@@ -124,6 +124,7 @@ const ModeRegs* find_mode(uint8_t mode)
 void program_mode(const ModeRegs& m, bool clear_memory)
 {
     std::memcpy(vga.seq, m.seq, sizeof vga.seq);
+    vram_direct = false;
     vga.misc = m.misc;
     std::memcpy(vga.crtc, m.crtc, sizeof vga.crtc);
     std::memcpy(vga.gc, m.gc, sizeof vga.gc);

@@ -126,5 +126,11 @@ struct VgaMemory {
     bool changed;  // since the last picture_changed()
 };
 extern VgaMemory vga_memory;
+// True while an aligned wide store may go straight into the planes: chain-4
+// on, all four planes enabled, a poll loop already broken and the picture
+// already marked changed. Whatever ends one of those clears it (a status
+// read, picture_changed, a sequencer write, a mode set); the next wide store
+// then takes the full path, which sets it again.
+extern bool vram_direct;
 
 }  // namespace pc

@@ -113,6 +113,7 @@ bool picture_changed()
 {
     const bool changed = vga_memory.changed;
     vga_memory.changed = false;
+    vram_direct = false;
     return changed;
 }
 

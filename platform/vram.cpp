@@ -23,6 +23,7 @@
 namespace pc {
 
 VgaMemory vga_memory = {};
+bool vram_direct = false;
 
 }  // namespace pc
 
@@ -38,6 +39,10 @@ constexpr uint32_t WINDOW_BYTES = 0x10000;
 constexpr uint32_t WINDOW_MASK = WINDOW_BYTES - 1;
 constexpr uint8_t ALL_PLANES = 0x0F;
 constexpr uint32_t SPREAD = 0x01010101u;  // one byte into all four planes
+
+// The planes seen as 16- and 32-bit cells, for the wide stores.
+using Half [[gnu::may_alias]] = uint16_t;
+using Cell [[gnu::may_alias]] = uint32_t;
 
 inline bool chained() { return (vga.seq[pc::SEQ_MEMORY_MODE] & pc::MEMORY_MODE_CHAIN4) != 0; }
 inline uint8_t map_mask() { return vga.seq[pc::SEQ_MAP_MASK] & ALL_PLANES; }
@@ -167,13 +172,49 @@ void for_each_run(uint32_t offset, size_t count, Run run)
     }
 }
 
-// A 2-, 4- or 8-byte store that the wide paths below do not take.
+// An aligned chained store to all planes: its bytes are whole groups of
+// four, 16 bytes apart. Video memory stores leave in program order, as on
+// the bus; left free, the compiler interleaves the stores of a frame copy's
+// 64-byte block across its four cache lines of planes, and the copy through
+// the co-processor then runs at two thirds of the speed of the 4-byte one.
 template <uint32_t BYTES>
-[[gnu::noinline]] void write_wide_bytes(uint32_t n, uint64_t value)
+inline void store_chained_cells(uint32_t n, uint64_t value)
 {
+    uint8_t* dst = vga_memory.planes + 4 * n;
+    if constexpr (BYTES == 2) {
+        *reinterpret_cast<volatile Half*>(dst) = uint16_t(value);
+    } else {
+        auto* cells = reinterpret_cast<volatile Cell*>(dst);
+        cells[0] = uint32_t(value);
+        if constexpr (BYTES == 8) cells[4] = uint32_t(value >> 32);
+    }
+}
+
+// A 2-, 4- or 8-byte store with everything it does, in any state of the
+// sequencer.
+template <uint32_t BYTES>
+[[gnu::noinline]] void write_wide_full(uint32_t n, uint64_t value)
+{
+    touch_for_write();
     const bool chain4 = chained();
     const uint8_t mask = map_mask();
-    if (!chain4 && n <= WINDOW_BYTES - BYTES) {
+    const bool fits = n <= WINDOW_BYTES - BYTES;
+    if (chain4 && mask == ALL_PLANES) {
+        pc::vram_direct = true;
+        if (fits && (n & 3) == 0) {
+            store_chained_cells<BYTES>(n, value);
+            return;
+        }
+    }
+    if (!chain4 && fits && mask == ALL_PLANES) {
+        uint8_t* dst = vga_memory.planes + 4 * n;
+        for (uint32_t i = 0; i < BYTES; ++i) {
+            const uint32_t cell = uint8_t(value >> (8 * i)) * SPREAD;
+            std::memcpy(dst + 4 * i, &cell, 4);
+        }
+        return;
+    }
+    if (!chain4 && fits) {
         // One plane at a time, as a page copy with one plane enabled does it.
         for (uint32_t p = 0; p < 4; ++p) {
             if (!plane_enabled(mask, p)) continue;
@@ -187,32 +228,17 @@ template <uint32_t BYTES>
 }
 
 // A 2-, 4- or 8-byte store: the same as its bytes stored in order, low first.
-// The frame copy through the co-processor is 8000 of these per frame, so the
-// all-planes cases stay small enough to inline into it.
+// The frame copy through the co-processor is 8000 of these per frame: while
+// nothing has changed since the last one, a store is its cells and no more.
 template <uint32_t BYTES>
 inline void write_wide(uint32_t offset, uint64_t value)
 {
-    touch_for_write();
     const uint32_t n = offset & WINDOW_MASK;
-    if (map_mask() == ALL_PLANES && n <= WINDOW_BYTES - BYTES) {
-        uint8_t* dst = vga_memory.planes + 4 * n;
-        if (chained()) {
-            if ((n & 3) == 0) {
-                // Aligned chained bytes: whole groups of four, 16 bytes apart.
-                uint8_t bytes[8];
-                std::memcpy(bytes, &value, 8);
-                for (uint32_t i = 0; i < BYTES; i += 4) std::memcpy(dst + 4 * i, bytes + i, std::min(BYTES - i, 4u));
-                return;
-            }
-        } else {
-            for (uint32_t i = 0; i < BYTES; ++i) {
-                const uint32_t cell = uint8_t(value >> (8 * i)) * SPREAD;
-                std::memcpy(dst + 4 * i, &cell, 4);
-            }
-            return;
-        }
+    if (pc::vram_direct && (n & 3) == 0 && n <= WINDOW_BYTES - BYTES) [[likely]] {
+        store_chained_cells<BYTES>(n, value);
+        return;
     }
-    write_wide_bytes<BYTES>(n, value);
+    write_wide_full<BYTES>(n, value);
 }
 
 }  // namespace

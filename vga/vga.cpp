@@ -65,14 +65,33 @@ void vga_wait_retrace()
     }
 }
 
+// One `fild qword`: 64-bit integers pass through the co-processor unchanged.
+static uint64_t load_qword(const uint8_t* p)
+{
+    uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
 // Through the co-processor: eight 64-bit integers loaded onto its stack and
 // stored back, the last loaded first, so a block goes out back to front.
+// The eight are values, not an array: an array is copied in 16-byte pieces
+// and read back 8 bytes at a time, and every read waits for its piece.
 static void present_fpu(const uint8_t* frame)
 {
     for (uint32_t block = 0; block < FRAME_BYTES; block += 64) {
-        uint64_t stack[8];
-        std::memcpy(stack, frame + block, sizeof stack);
-        for (int i = 7; i >= 0; --i) vram_write64(block + uint32_t(i) * 8, stack[i]);
+        const uint8_t* src = frame + block;
+        const uint64_t st0 = load_qword(src), st1 = load_qword(src + 8), st2 = load_qword(src + 16),
+                       st3 = load_qword(src + 24), st4 = load_qword(src + 32), st5 = load_qword(src + 40),
+                       st6 = load_qword(src + 48), st7 = load_qword(src + 56);
+        vram_write64(block + 56, st7);
+        vram_write64(block + 48, st6);
+        vram_write64(block + 40, st5);
+        vram_write64(block + 32, st4);
+        vram_write64(block + 24, st3);
+        vram_write64(block + 16, st2);
+        vram_write64(block + 8, st1);
+        vram_write64(block, st0);
     }
 }
 

@@ -195,7 +195,9 @@ TEST_F(ScanoutTest, PictureChangedReportsWritesOnce)
     EXPECT_FALSE(pc::picture_changed());  // reads change nothing
     for (auto write : {+[] { vram_write(9, 1); }, +[] { vram_fill(0, 1, 4); }, +[] { port_out(0x3C9, 1); },
                        +[] { write_reg(CRTC, 0x0D, 4); }, +[] { port_out(0x3C6, 0x7F); },
-                       +[] { set_read_plane(1); }}) {
+                       +[] { set_read_plane(1); },
+                       // Two in a row: the second no longer finds the first's mark.
+                       +[] { vram_write64(8, 1); }, +[] { vram_write64(16, 2); }}) {
         write();
         EXPECT_TRUE(pc::picture_changed());
         EXPECT_FALSE(pc::picture_changed());

@@ -188,6 +188,15 @@ TEST_F(VgaMemoryTest, EveryStoreMatchesItsBytesWrittenOneByOne)
     }
 }
 
+TEST_F(VgaMemoryTest, AWideStoreAfterAModeSetFollowsTheNewMode)
+{
+    vram_write64(0, 1);  // chained, all planes
+    set_mode(0x03);      // planes, two of them enabled
+    const uint64_t q = 0x0102030405060708ull;
+    const std::vector<uint8_t> expected = memory_after([](uint32_t o) { write_bytes(o, {8, 7, 6, 5, 4, 3, 2, 1}); }, 64);
+    EXPECT_TRUE(memory_after([q](uint32_t o) { vram_write64(o, q); }, 64) == expected);
+}
+
 TEST_F(VgaMemoryTest, ABlockReadMatchesSingleReads)
 {
     for (size_t i = 0; i < sizeof pc::vga_memory.planes; ++i) pc::vga_memory.planes[i] = uint8_t(i * 13 + (i >> 10));
