@@ -1,7 +1,7 @@
 // The window back end: an SDL2 window showing the monitor's picture in a
 // 4:3 rectangle, the user's keyboard as scan codes and the host pointer as
-// the mouse. The platform paces time; this only reacts at the edges.
-#include <SDL.h>
+// the mouse. The platform paces time; this only reacts at the edges. SDL is
+// loaded when the first window opens (sdl_library.h).
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "host/key_pacer.h"
 #include "host/keys.h"
 #include "host/playback.h"
+#include "host/sdl_library.h"
 
 namespace {
 
@@ -67,11 +68,11 @@ bool wayland_reachable()
 // list. Left to itself SDL falls back on drivers that draw nowhere when no
 // display answers, and the program would run on in a window nobody sees
 // instead of hearing that there is no display.
-std::string visible_video_drivers()
+std::string visible_video_drivers(const SdlLibrary& sdl)
 {
     std::string list;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const std::string name = SDL_GetVideoDriver(i);
+    for (int i = 0; i < sdl.GetNumVideoDrivers(); ++i) {
+        const std::string name = sdl.GetVideoDriver(i);
         if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
         if (name == "wayland" && !wayland_reachable()) continue;
         if (!list.empty()) list += ',';
@@ -141,21 +142,24 @@ private:
         host_exit(status);
     }
 
-    [[noreturn]] void fail_display(const char* what)
+    // One line: what failed, then the reason SDL or the loader gives.
+    [[noreturn]] void fail_display(const char* what, const std::string& reason)
     {
-        std::fprintf(stderr, "%s: %s: %s; use --headless\n", program_name_.c_str(), what, SDL_GetError());
+        std::fprintf(stderr, "%s: %s (%s); use --headless\n", program_name_.c_str(), what, reason.c_str());
         end_run(EXIT_NO_DISPLAY);
     }
 
+    [[noreturn]] void fail_display(const char* what) { fail_display(what, sdl_.GetError()); }
+
     void shutdown()
     {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (texture_ != nullptr) sdl_.DestroyTexture(texture_);
+        if (renderer_ != nullptr) sdl_.DestroyRenderer(renderer_);
+        if (window_ != nullptr) sdl_.DestroyWindow(window_);
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
-        if (video_ready_) SDL_Quit();
+        if (video_ready_) sdl_.Quit();
         video_ready_ = false;
     }
 
@@ -164,7 +168,7 @@ private:
     void open_window()
     {
         if (window_ == nullptr) create_window();
-        else SDL_ShowWindow(window_);
+        else sdl_.ShowWindow(window_);
         visible_ = true;
         stale_ = true;
         present();
@@ -173,7 +177,7 @@ private:
     void hide_window()
     {
         if (window_ == nullptr) return;
-        SDL_HideWindow(window_);
+        sdl_.HideWindow(window_);
         visible_ = false;
     }
 
@@ -181,28 +185,29 @@ private:
     {
         // SDL comes up only here: a run that never leaves text mode needs
         // no display. A driver the user names in SDL_VIDEODRIVER is theirs.
+        std::string reason;
+        if (!sdl_library_open(SDL_LIBRARY_FILE, sdl_, reason)) fail_display("no display", reason);
         if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-            const std::string drivers = visible_video_drivers();
-            if (drivers.empty()) SDL_SetError("no video driver can show a window");
-            if (drivers.empty() || !SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str()))
-                fail_display("no display");
+            const std::string drivers = visible_video_drivers(sdl_);
+            if (drivers.empty()) fail_display("no display", "no video driver can show a window");
+            if (!sdl_.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str())) fail_display("no display");
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail_display("no display");
+        if (sdl_.InitSubSystem(SDL_INIT_VIDEO) != 0) fail_display("no display");
         video_ready_ = true;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         int w = 0, h = 0;
         default_window_size(w, h);
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        window_ = sdl_.CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (window_ == nullptr) fail_display("cannot open a window");
         // No vsync: the platform paces the frames.
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = sdl_.CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr) fail_display("cannot draw in the window");
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+        texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      PICTURE_WIDTH_PX, PICTURE_MAX_HEIGHT_PX);
         if (texture_ == nullptr) fail_display("cannot draw in the window");
-        SDL_ShowCursor(SDL_DISABLE);
+        sdl_.ShowCursor(SDL_DISABLE);
     }
 
     // --scale N, or the largest whole multiple of 320 x 240 that fits.
@@ -211,7 +216,7 @@ private:
         int scale = options_.scale;
         if (scale == 0) {
             SDL_Rect usable{0, 0, PICTURE_WIDTH_PX, PICTURE_MAX_HEIGHT_PX};
-            SDL_GetDisplayUsableBounds(0, &usable);
+            sdl_.GetDisplayUsableBounds(0, &usable);
             scale = std::max(1, std::min(usable.w / PICTURE_WIDTH_PX, usable.h / PICTURE_MAX_HEIGHT_PX));
         }
         w = scale * PICTURE_WIDTH_PX;
@@ -220,8 +225,8 @@ private:
 
     void toggle_fullscreen()
     {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        const bool full = (sdl_.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        sdl_.SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         present();
     }
 
@@ -249,50 +254,61 @@ private:
                       uint32_t(eight_bits(frame.palette[i][1])) << 8 | eight_bits(frame.palette[i][2]);
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+        if (sdl_.LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
         for (int y = 0; y < frame.height; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
             const uint8_t* src = frame.pixels + size_t(y) * size_t(frame.width);
             for (int x = 0; x < frame.width; ++x) row[x] = argb[src[x]];
         }
-        SDL_UnlockTexture(texture_);
+        sdl_.UnlockTexture(texture_);
     }
 
     void present()
     {
         if (renderer_ == nullptr || !visible_) return;
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl_.RenderClear(renderer_);
         const pc::ScanFrame& frame = *shown_;
         if (frame.graphics && !stale_) {
             int w = 0, h = 0;
-            SDL_GetRendererOutputSize(renderer_, &w, &h);
+            sdl_.GetRendererOutputSize(renderer_, &w, &h);
             const SDL_Rect source{0, 0, frame.width, frame.height};
             const SDL_Rect target = picture_rect(w, h);
-            SDL_RenderCopy(renderer_, texture_, &source, &target);
+            sdl_.RenderCopy(renderer_, texture_, &source, &target);
         }
-        SDL_RenderPresent(renderer_);
+        sdl_.RenderPresent(renderer_);
     }
 
-    // Each key changes at most once a frame, so that a quick tap is seen
-    // down for a frame and up for the next; what has to wait for that
-    // waits in order, with everything behind it. Closing the window waits
-    // for nothing.
+    // Each key and each mouse button changes at most once a frame, so that
+    // a quick tap or click is seen down for a frame and up for the next;
+    // what has to wait for that waits in order, with everything behind it.
+    // Closing the window waits for nothing.
     void pump_events()
     {
         if (!video_ready_) return;
         key_pacer_.start_frame();
+        button_pacer_.start_frame();
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (sdl_.PollEvent(&event)) {
             if (closes_window(event)) end_run(0);
             waiting_.push_back(event);
         }
-        while (!waiting_.empty()) {
+        while (!waiting_.empty() && may_deliver(waiting_.front())) {
             event = waiting_.front();
-            const bool is_key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
-            if (is_key && !key_pacer_.may_deliver(event.key.keysym.scancode, event.type == SDL_KEYDOWN)) break;
             waiting_.pop_front();
             handle(event);
+        }
+    }
+
+    bool may_deliver(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return key_pacer_.may_deliver(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return button_pacer_.may_deliver(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+        default: return true;
         }
     }
 
@@ -352,7 +368,7 @@ private:
     {
         if (window_ == nullptr || !visible_) return;
         int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
+        sdl_.GetWindowSize(window_, &w, &h);
         const SDL_Rect r = picture_rect(w, h);
         const int rows = shown_->graphics ? shown_->height : DEFAULT_HEIGHT_PX;
         const int sx = int(int64_t(x - r.x) * PICTURE_WIDTH_PX / r.w);
@@ -368,8 +384,10 @@ private:
         pc::mouse_host_button(button, event.type == SDL_MOUSEBUTTONDOWN);
     }
 
+    SdlLibrary sdl_;  // empty until the first window opens
     ScriptPlayback playback_;
     KeyPacer key_pacer_;
+    KeyPacer button_pacer_;  // the mouse buttons, by SDL's numbers
     std::deque<SDL_Event> waiting_;  // host events held for a later frame
     std::string program_name_;
     std::string title_;

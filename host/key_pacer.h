@@ -1,8 +1,9 @@
-// The window's keys paced to the frames the program sees. The window hands
-// the machine a whole frame's host events at once, at the start of each
-// retrace; a tap quicker than a frame (xdotool's, a fast typist's) would
-// then come and go inside one retrace, and a program that looks at its key
-// table once a frame would never see the key down.
+// The window's keys and mouse buttons paced to the frames the program sees.
+// The window hands the machine a whole frame's host events at once, at the
+// start of each retrace; a tap or click quicker than a frame (xdotool's, a
+// fast typist's, a touchpad's) would then come and go inside one retrace,
+// and a program that looks at its key table or its buttons once a frame
+// would never see the key or the button down.
 #pragma once
 
 #include <unordered_map>
@@ -13,10 +14,10 @@ public:
     void start_frame();
 
     // Whether the press or release of `key` (any number naming a physical
-    // key) may reach the machine in this frame. False for a key that went
-    // down or up in this frame already: that event and every one after it
-    // wait for the next frame, so the order of events is kept. A repeated
-    // press of a held key changes nothing and always goes through.
+    // key, or a button) may reach the machine in this frame. False for a
+    // key that went down or up in this frame already: that event and every
+    // one after it wait for the next frame, so the order of events is kept.
+    // A repeated press of a held key changes nothing and always goes through.
     bool may_deliver(int key, bool down);
 
 private:

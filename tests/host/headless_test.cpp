@@ -224,21 +224,25 @@ TEST_F(HeadlessProbe, TypeUsesShiftForCapitalsAndSymbols)
 }
 
 // Without a display the text-mode paths work as ever; the run fails only
-// when the program first sets a graphics mode, with one line that says so,
-// whether SDL is told which driver to use or left to pick one itself (it
-// then falls back on drivers that draw nowhere, which are no display).
+// when the program first sets a graphics mode, with one line that says so
+// and gives the reason in brackets, whether SDL is told which driver to use
+// or left to pick one itself (it then falls back on drivers that draw
+// nowhere, which are no display), or cannot be loaded at all.
 TEST_F(HeadlessProbe, WithoutADisplayTextModeRunsAndGraphicsSaysUseHeadless)
 {
     const struct {
         const char* what;
         std::vector<std::string> env;
+        const char* reason;  // nullptr: SDL's own words
     } cases[] = {
-        {"x11 named", {"SDL_VIDEODRIVER=x11"}},
-        {"SDL's own choice", {}},
+        {"x11 named", {"SDL_VIDEODRIVER=x11"}, nullptr},
+        {"SDL's own choice", {}, nullptr},
+        {"no SDL", {std::string("LD_PRELOAD=") + KTV_NO_DLOPEN_LIB}, "no library here"},
     };
     for (const auto& c : cases) {
         // A machine with a DRM device may show the window on its console.
         if (c.env.empty() && fs::exists("/dev/dri")) continue;
+        SCOPED_TRACE(c.what);
         ChildOptions options;
         options.working_dir = dir_;
         options.timeout_s = 20;
@@ -257,9 +261,14 @@ TEST_F(HeadlessProbe, WithoutADisplayTextModeRunsAndGraphicsSaysUseHeadless)
         const ChildResult graphics = run_child({KTV_PROBE_BIN}, options);
         EXPECT_EQ(graphics.status, 2) << c.what;
         EXPECT_EQ(graphics.out, "") << c.what;
-        EXPECT_EQ(graphics.err.rfind("probe: no display: ", 0), 0u) << c.what << ": " << graphics.err;
-        EXPECT_NE(graphics.err.find("; use --headless\n"), std::string::npos) << c.what << ": " << graphics.err;
-        EXPECT_EQ(graphics.err.find('\n'), graphics.err.size() - 1) << c.what << ", one line: " << graphics.err;
+        const std::string start = "probe: no display (", end = "); use --headless\n";
+        ASSERT_GT(graphics.err.size(), start.size() + end.size()) << graphics.err;
+        EXPECT_EQ(graphics.err.substr(0, start.size()), start) << graphics.err;
+        EXPECT_EQ(graphics.err.substr(graphics.err.size() - end.size()), end) << graphics.err;
+        EXPECT_EQ(graphics.err.find('\n'), graphics.err.size() - 1) << "one line: " << graphics.err;
+        if (c.reason != nullptr) {
+            EXPECT_EQ(graphics.err, start + c.reason + end);
+        }
     }
 }
 

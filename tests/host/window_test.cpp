@@ -212,6 +212,13 @@ protected:
         return {std::to_string((2 * px + 1) * win_w_ / 640), std::to_string((2 * py + 1) * win_h_ / 400)};
     }
 
+    bool point_at(const std::string& window, int px, int py)
+    {
+        std::vector<std::string> move = {"mousemove", "--window", window};
+        for (const std::string& c : at_pixel(px, py)) move.push_back(c);
+        return xdotool(move).status == 0;
+    }
+
     // Starts `argv` on the X display, its output in <dir>/<tag>.out and .err,
     // and finds its window by title; empty when it never showed one.
     std::string open_window(Process& program, const std::vector<std::string>& argv,
@@ -353,13 +360,22 @@ TEST_F(WindowTest, KtvShowsTheDemoSheetAndAnswersKeysAndClicks)
     EXPECT_TRUE(eventually([&] { return screen_shows(62 + dx, 41 + dy, tile_colour); }));
     xdotool({"keyup", "w"});
 
-    std::vector<std::string> click = {"mousemove", "--window", window};
-    for (const std::string& c : at_pixel(qx, qy)) click.push_back(c);
-    ASSERT_EQ(xdotool(click).status, 0);
+    ASSERT_TRUE(point_at(window, qx, qy));
     ASSERT_EQ(xdotool({"mousedown", "1"}).status, 0);
     // Look beside the pointer, which now covers the click's own pixel.
     EXPECT_TRUE(eventually([&] { return screen_shows(qx - 8, qy, q2_pressed); }));
     ASSERT_EQ(xdotool({"mouseup", "1"}).status, 0);
+
+    // xdotool's `click` presses and releases within a frame, as a touchpad
+    // tap does: each of two such clicks still selects its quadrant.
+    for (const int x : {222, 254}) {
+        SCOPED_TRACE("quick click at x " + std::to_string(x));
+        const Rgb pressed = shown_colour(sheet, panel.pixels[qy * 320 + x] ^ 0x0F);
+        ASSERT_TRUE(point_at(window, x, qy));
+        ASSERT_EQ(xdotool({"click", "1"}).status, 0);
+        EXPECT_TRUE(eventually([&] { return screen_shows(x - 8, qy, pressed); }));
+    }
+    EXPECT_TRUE(screen_shows(qx, qy, q2_raised));
 
     ASSERT_EQ(xdotool({"keydown", "Escape"}).status, 0);
     int status = -1;
