@@ -234,8 +234,10 @@ int ktv_main(int argc, char** argv)
         return EXIT_FAILED;
     }
     if (!form_picture_name(argv[1])) {
-        std::printf("\nFile name too long (at most %d characters): %s\n", PICTURE_NAME_SIZE - 1,
-                    argv[1]);
+        // The limit counts the ".pcx" the name would be given.
+        const bool extended = !has_extension(argv[1], std::strlen(argv[1]));
+        std::printf("\nFile name too long (at most %d characters%s): %s\n", PICTURE_NAME_SIZE - 1,
+                    extended ? " once .pcx is added" : "", argv[1]);
         return EXIT_FAILED;
     }
     if (pcx_load(picture_name, &loaded_picture) == -1) {

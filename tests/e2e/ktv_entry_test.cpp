@@ -69,10 +69,19 @@ TEST(KtvEntry, ANameTooLongForTheBufferIsRefusedNotCut)
     EXPECT_EQ(loaded.out, FPU_LINE);
     EXPECT_EQ(loaded.status, 3);
 
-    const ChildResult r = ktv({"--headless", std::string(96, 'a')}, dir);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("too long"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Error loading"), std::string::npos);
+    // The limit the message names counts the extension the name is given.
+    const struct {
+        std::string name;
+        const char* limit;
+    } too_long[] = {
+        {std::string(96, 'a'), "at most 99 characters once .pcx is added"},
+        {std::string(96, 'a') + ".pcx", "at most 99 characters"},
+    };
+    for (const auto& c : too_long) {
+        const ChildResult r = ktv({"--headless", c.name}, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, FPU_LINE + "\nFile name too long (" + c.limit + "): " + c.name + "\n");
+    }
 }
 
 TEST(KtvEntry, AFileThatIsNoPictureIsALoadError)
