@@ -3,8 +3,10 @@ BUILD ?= build
 # cmake --build runs make again under us; its directory lines are noise.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+MANIFEST ?= $(BUILD)/install_manifest.txt
 
-.PHONY: all build deps test run bench art clean
+.PHONY: all build deps test run bench art install uninstall clean
 
 all: build
 
@@ -28,6 +30,20 @@ bench: build
 art:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target art
+
+# The prefix goes into the build, for the paths the manual pages name.
+install:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# Removes what the last install from this build put in place, by its
+# manifest, and the documentation folders once they are empty.
+uninstall:
+	@test -f "$(MANIFEST)" || { echo "nothing installed from $(BUILD): no $(MANIFEST)"; exit 1; }
+	@sed 's|^|$(DESTDIR)|' "$(MANIFEST)" | xargs -r -d '\n' rm -fv
+	@sed -n 's|/[^/]*$$||p' "$(MANIFEST)" | grep '/doc/ktv' | sort -ru | sed 's|^|$(DESTDIR)|' | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 
 clean:
 	rm -rf $(BUILD)

@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build and the tests need, when any
 # is missing. Quiet and quick when everything is there.
 set -e
-PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick"
+PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick groff-base desktop-file-utils"
 
 missing=""
 for p in $PACKAGES; do

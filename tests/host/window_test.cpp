@@ -31,18 +31,6 @@ constexpr Rgb GREY = {170, 170, 170}, YELLOW = {255, 255, 85}, WHITE = {255, 255
 
 constexpr double PATIENCE_S = 10;  // for anything to happen; never reached when all is well
 
-std::string find_tool(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
-
 bool close_to(const Rgb& a, const Rgb& b)
 {
     for (int i = 0; i < 3; ++i)
@@ -127,9 +115,9 @@ class WindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        xvfb_ = find_tool("Xvfb");
-        xdotool_ = find_tool("xdotool");
-        import_ = find_tool("import");
+        xvfb_ = find_on_path("Xvfb");
+        xdotool_ = find_on_path("xdotool");
+        import_ = find_on_path("import");
         if (xvfb_.empty() || xdotool_.empty() || import_.empty())
             GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
         dir_ = make_temp_dir("window");

@@ -22,6 +22,10 @@ struct ChildOptions {
 
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
+// The full path of a program on PATH, as a shell finds it; empty when
+// there is none.
+std::string find_on_path(const std::string& name);
+
 // A fresh directory under the test temporary directory, removed by nobody:
 // each test runs in its own process and leaves its files for a post-mortem.
 std::string make_temp_dir(const std::string& tag);
