@@ -1,6 +1,7 @@
 // host_main: the host options, the script, power-on, the back end, then
 // the program's own entry with its own command line.
 #include "host/host.h"
+#include "host/watch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,25 @@ std::string window_title(const char* program, const std::vector<char*>& args)
     return title;
 }
 
+// --watch: the sheet the program is about to open, under watch. Without an
+// argument, or with a name the program refuses, there is none, and the
+// program says so itself. False after saying why on standard error.
+bool start_watch(const HostProgram& program, const std::vector<char*>& args, std::unique_ptr<SheetWatch>& watch)
+{
+    if (program.sheet_path == nullptr || program.reload_key == nullptr || key_by_name(program.reload_key) == nullptr) {
+        std::fprintf(stderr, "%s: --watch: this program has no sheet to watch\n", program.name);
+        return false;
+    }
+    if (args.empty()) return true;
+    const std::string path = program.sheet_path(args.front());
+    if (path.empty()) return true;
+    watch = std::make_unique<SheetWatch>();
+    std::string reason;
+    if (watch->start(path, reason)) return true;
+    std::fprintf(stderr, "%s: --watch: %s\n", program.name, reason.c_str());
+    return false;
+}
+
 pc::MachineConfig machine_config_for(const HostOptions& options)
 {
     pc::MachineConfig config;
@@ -71,11 +91,14 @@ int host_main(int argc, char** argv, const HostProgram& program)
     case OptionsAction::Run: break;
     }
     if (!load_script(program.name, session)) return EXIT_HOST_ERROR;
+    std::unique_ptr<SheetWatch> watch;
+    if (session.options.watch && !start_watch(program, args, watch)) return EXIT_HOST_ERROR;
     session.title = window_title(program.name, args);
 
     pc::machine_reset(machine_config_for(session.options));
     std::unique_ptr<pc::HostLink> backend =
         session.options.headless ? host_headless_create(session) : host_sdl_create(session);
+    if (watch) backend = watch_over(std::move(backend), std::move(watch), *key_by_name(program.reload_key));
     pc::host_attach(backend.get());
 
     std::string name = program.name;

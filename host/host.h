@@ -13,11 +13,16 @@
 
 // The program the host runs: its name (argv[0], title, the prefix of the
 // host's messages), what its usage line shows after the host options, and
-// its own entry, which sees exactly its own command line.
+// its own entry, which sees exactly its own command line. For --watch: the
+// file it opens for its first argument, by its own naming rule (empty when
+// it refuses the name), and the script name of the key that makes it load
+// that file again; a program without them cannot be watched.
 struct HostProgram {
     const char* name;
     const char* arguments;
     int (*entry)(int argc, char** argv);
+    std::string (*sheet_path)(const char* argument) = nullptr;
+    const char* reload_key = nullptr;
 };
 
 // Called by main(): takes the host options off the command line, checks

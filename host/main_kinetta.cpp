@@ -2,7 +2,18 @@
 #include "host/host.h"
 #include "simple/kinetta.h"
 
+namespace {
+
+std::string kinetta_sheet_path(const char* argument)
+{
+    char name[FILE_NAME_SIZE];
+    return kinetta_file_name(argument, name, sizeof name) ? name : "";
+}
+
+}  // namespace
+
+// ` reloads; ~ is the same key with Shift.
 int main(int argc, char** argv)
 {
-    return host_main(argc, argv, HostProgram{"kinetta", "PCXFILE", kinetta_main});
+    return host_main(argc, argv, HostProgram{"kinetta", "PCXFILE", kinetta_main, kinetta_sheet_path, "grave"});
 }

@@ -2,7 +2,17 @@
 #include "host/host.h"
 #include "viewer/ktv.h"
 
+namespace {
+
+std::string ktv_sheet_path(const char* argument)
+{
+    char name[PICTURE_NAME_SIZE];
+    return picture_name_for(argument, name, sizeof name) ? name : "";
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    return host_main(argc, argv, HostProgram{"ktv", "PCXFILE", ktv_main});
+    return host_main(argc, argv, HostProgram{"ktv", "PCXFILE", ktv_main, ktv_sheet_path, "grave"});
 }

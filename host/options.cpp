@@ -55,6 +55,8 @@ const OptionRow OPTIONS[] = {
      "no mouse driver"},
     {"--no-fpu", Kind::Flag, &HostOptions::no_fpu, nullptr, nullptr, nullptr,
      "the equipment list reports no co-processor"},
+    {"--watch", Kind::Flag, &HostOptions::watch, nullptr, nullptr, nullptr,
+     "reload the sheet after each complete save (window, or --headless --realtime)"},
     {"--help", Kind::Help, nullptr, nullptr, nullptr, nullptr, "this help, on standard output"},
     {"--version", Kind::Version, nullptr, nullptr, nullptr, nullptr, "the version, on standard output"},
 };
@@ -64,6 +66,18 @@ const OptionRow* find_option(std::string_view name)
     for (const OptionRow& row : OPTIONS)
         if (name == row.name) return &row;
     return nullptr;
+}
+
+// Options that make no sense together. False with the reason.
+bool options_agree(const HostOptions& options, std::string& error)
+{
+    // Headless without the wall clock, time stands still while the program
+    // computes: a save would never be seen to stand still.
+    if (options.watch && options.headless && !options.realtime) {
+        error = "--watch needs --realtime with --headless";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -111,7 +125,7 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options,
         }
         }
     }
-    return OptionsAction::Run;
+    return options_agree(options, error) ? OptionsAction::Run : OptionsAction::Error;
 }
 
 void options_print_help(std::FILE* out, const char* program, const char* arguments)

@@ -11,6 +11,7 @@ struct HostOptions {
     bool fullscreen = false;  // the window starts full screen
     bool no_mouse = false;    // int 33h answers "no driver"
     bool no_fpu = false;      // int 11h reports no co-processor
+    bool watch = false;       // reload key after each complete save of the sheet
     int scale = 0;            // window scale; 0: the largest that fits
     std::string script_path;  // empty: no script
 };

@@ -19,6 +19,7 @@ constexpr uint8_t PCX_COUNT_MASK = 0x3F;  // its repeat count
 constexpr size_t PCX_MAX_RUN = 63;
 constexpr uint8_t PCX_PALETTE_MARKER = 0x0C;
 constexpr uint8_t PCX_UNREACHED = 255;  // pixels the data ran out before
+constexpr long PCX_FILE_TAIL = 1 + PALETTE_SIZE;  // the marker and the palette
 // A file in memory carries one byte after its palette.
 constexpr uint32_t PCX_MEMORY_TAIL = PALETTE_SIZE + 1;
 constexpr uint32_t PCX_MEMORY_MIN = PCX_HEADER_SIZE + PCX_MEMORY_TAIL;
@@ -39,6 +40,8 @@ static FILE* pcx_file = nullptr;  // the file pcx_load reads
 static uint8_t pcx_buffer[PCX_READ_BLOCK];
 static size_t pcx_buffer_fill = 0;  // bytes the last block read delivered
 static size_t pcx_buffer_pos = 0;   // next byte of the buffer to decode
+static long pcx_data_end = 0;       // file offset past the pixel data the last load decoded
+static bool pcx_loaded_whole = false;  // the last load's file ended as a finished save leaves it
 
 static FILE* pcx_save_file = nullptr;     // the temporary file pcx_save writes
 static FILE* pcx_palette_file = nullptr;  // pcx_read_palette's and palette_write_file's
@@ -213,7 +216,21 @@ static int pcx_decode_file_pixels(PcxImage* image)
     PcxSource source = {pcx_buffer, pcx_buffer, pcx_refill_from_file};
     const int result = pcx_decode_pixels(image, &source);
     pcx_buffer_pos = size_t(source.next - pcx_buffer);
+    pcx_data_end = std::ftell(pcx_file) - long(pcx_buffer_fill - pcx_buffer_pos);
     return result;
+}
+
+// Whether the file goes on past the pixel data to a palette marker 769
+// bytes before its end: what a save that has finished leaves. A file cut
+// short anywhere, even after the marker, fails it.
+static bool pcx_marker_in_place()
+{
+    if (std::fseek(pcx_file, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(pcx_file);
+    if (pcx_data_end < 0 || size < pcx_data_end + PCX_FILE_TAIL) return false;
+    uint8_t marker = 0;
+    if (std::fseek(pcx_file, size - PCX_FILE_TAIL, SEEK_SET) != 0) return false;
+    return std::fread(&marker, 1, 1, pcx_file) == 1 && marker == PCX_PALETTE_MARKER;
 }
 
 static void pcx_close_load_file()
@@ -362,8 +379,18 @@ int pcx_load(const char* path, PcxImage* image)
     if (image->header.version != PCX_VERSION) return pcx_load_failed(image);
     if (pcx_decode_file_pixels(image) != 0) return pcx_load_failed(image);
     if (!pcx_read_last_palette(pcx_file, &image->palette)) return pcx_load_failed(image);
+    pcx_loaded_whole = pcx_marker_in_place();
     pcx_close_load_file();
     return 0;
+}
+
+int pcx_check_whole(const char* path)
+{
+    PcxImage image = {};
+    pcx_loaded_whole = false;
+    const int loaded = pcx_load(path, &image);
+    pcx_free(&image);
+    return loaded == 0 && pcx_loaded_whole ? 0 : -1;
 }
 
 int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image)

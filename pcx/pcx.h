@@ -59,6 +59,13 @@ struct PcxImage {
 // allocated. A failed load holds nothing. Not reentrant: one load at a time.
 int pcx_load(const char* path, PcxImage* image);
 
+// Whether the file at path holds a whole picture, as a save that has
+// finished leaves it: pcx_load takes it, and the pixel data it decodes is
+// followed, 769 bytes before the end of the file, by the palette marker
+// 0Ch. 0 when it does; -1 for a file cut short, one pcx_load refuses, or
+// pixels that cannot be allocated. Nothing is held afterwards.
+int pcx_check_whole(const char* path);
+
 // Decodes the bytes of a PCX file held in memory. length counts one byte
 // after the palette, so the palette is the 768 bytes ending one byte before
 // data + length. Refused as pcx_load refuses, and when length is below

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int EXIT_FAILED = 1;
-constexpr int NAME_SIZE = 100;  // bytes, the NUL included
 constexpr char EXTENSION[] = ".pcx";
 constexpr int EXTENSION_LENGTH = 4;
 constexpr int TILE_SIZE = 64;
@@ -36,21 +35,12 @@ constexpr TileKey TILE_KEYS[16] = {
     {'Z', 0, 192}, {'X', 64, 192}, {'C', 128, 192}, {'V', 192, 192},
 };
 
-char file_name[NAME_SIZE] = "";
+char file_name[FILE_NAME_SIZE] = "";
 PcxImage picture = {};
 
-// The argument, with ".pcx" when it has no '.' anywhere (a directory's dot
-// counts too). A name cut to fit would open some other file, so one that
-// does not fit is refused: false, file_name empty.
 bool form_file_name(const char* argument)
 {
-    file_name[0] = '\0';
-    const size_t length = std::strlen(argument);
-    const bool append = std::strchr(argument, '.') == nullptr;
-    if (length + (append ? EXTENSION_LENGTH : 0) >= sizeof file_name) return false;
-    std::memcpy(file_name, argument, length + 1);
-    if (append) std::memcpy(file_name + length, EXTENSION, sizeof EXTENSION);
-    return true;
+    return kinetta_file_name(argument, file_name, sizeof file_name);
 }
 
 // DOS 08h: one character from the console without echo; an extended key
@@ -122,6 +112,20 @@ void put_rect(int32_t dest_x, int32_t dest_y, int32_t src_x, int32_t src_y, int3
             mx_put_pixel(dest_y + r, dest_x + c, src[std::ptrdiff_t(src_y + r) * stride + src_x + c]);
 }
 
+// A directory's dot counts too. A name cut to fit would open some other
+// file, so one that does not fit is refused.
+bool kinetta_file_name(const char* argument, char* name, size_t size)
+{
+    if (size == 0) return false;
+    name[0] = '\0';
+    const size_t length = std::strlen(argument);
+    const bool append = std::strchr(argument, '.') == nullptr;
+    if (length + (append ? EXTENSION_LENGTH : 0) >= size) return false;
+    std::memcpy(name, argument, length + 1);
+    if (append) std::memcpy(name + length, EXTENSION, sizeof EXTENSION);
+    return true;
+}
+
 int kinetta_main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -131,7 +135,7 @@ int kinetta_main(int argc, char** argv)
     if (!form_file_name(argv[1])) {
         std::printf("\nFile name too long (at most %d characters, or %d without a \".\", as \"%s\" is then "
                     "added): %s\n",
-                    NAME_SIZE - 1, NAME_SIZE - 1 - EXTENSION_LENGTH, EXTENSION, argv[1]);
+                    FILE_NAME_SIZE - 1, FILE_NAME_SIZE - 1 - EXTENSION_LENGTH, EXTENSION, argv[1]);
         return EXIT_FAILED;
     }
     if (pcx_load(file_name, &picture) == -1) {

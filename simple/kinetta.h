@@ -4,6 +4,7 @@
 // A S D F / Z X C V; ` or ~ loads the file again, Esc quits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Copies a width x height rectangle of src, whose rows are stride bytes
@@ -12,6 +13,14 @@
 // draws nothing.
 void put_rect(int32_t dest_x, int32_t dest_y, int32_t src_x, int32_t src_y, int32_t width, int32_t height,
               int32_t stride, const uint8_t* src);
+
+// The file name's buffer, in bytes, the NUL included.
+constexpr int FILE_NAME_SIZE = 100;
+
+// The file name the argument stands for, into name (size bytes): the
+// argument, with ".pcx" appended when it has no '.' at all. Returns false,
+// leaving name empty, when the result would not fit.
+bool kinetta_file_name(const char* argument, char* name, size_t size);
 
 // The program's entry, with its own command line. 0 after Esc, 1 after a
 // failure (usage, a name too long, a load error).

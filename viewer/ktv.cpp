@@ -197,17 +197,23 @@ void shut_down()
 
 }  // namespace
 
-bool form_picture_name(const char* argument)
+bool picture_name_for(const char* argument, char* name, size_t size)
 {
-    picture_name[0] = '\0';
+    if (size == 0) return false;
+    name[0] = '\0';
     const size_t length = std::strlen(argument);
     const bool append = !has_extension(argument, length);
     const size_t total = length + (append ? 4 : 0);
     // A name cut to fit would open some other file: refuse it instead.
-    if (total >= sizeof picture_name) return false;
-    std::memcpy(picture_name, argument, length + 1);
-    if (append) std::memcpy(picture_name + length, ".pcx", 5);
+    if (total >= size) return false;
+    std::memcpy(name, argument, length + 1);
+    if (append) std::memcpy(name + length, ".pcx", 5);
     return true;
+}
+
+bool form_picture_name(const char* argument)
+{
+    return picture_name_for(argument, picture_name, sizeof picture_name);
 }
 
 void abandon_program()

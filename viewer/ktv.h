@@ -2,6 +2,7 @@
 // that its parts share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pcx/pcx.h"
@@ -25,9 +26,13 @@ extern uint8_t dir_screen[SCREEN_BYTES];
 // 1 when a mouse driver answered at start-up.
 extern int32_t has_mouse;
 
-// Forms picture_name from the first argument: ".pcx" is appended unless the
-// name has at least four characters and a '.' among its last four. Returns
-// false, leaving picture_name empty, when the result would not fit.
+// The file name the argument stands for, into name (size bytes): ".pcx" is
+// appended unless the argument has at least four characters and a '.'
+// among its last four. Returns false, leaving name empty, when the result
+// would not fit. The host's --watch finds the sheet by it too.
+bool picture_name_for(const char* argument, char* name, size_t size);
+
+// Forms picture_name from the first argument by picture_name_for.
 bool form_picture_name(const char* argument);
 
 // 1 once a command has ended the program (abandon_program): the main loop

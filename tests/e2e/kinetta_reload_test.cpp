@@ -5,7 +5,6 @@
 // half before the reload key comes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -22,19 +21,6 @@ struct Step {
     int frame;
     std::function<void(const std::string& dir)> action;
 };
-
-bool wait_for_file(const std::string& path, double timeout_s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 // Written whole under another name, then renamed: a reload never finds it
 // half-written.

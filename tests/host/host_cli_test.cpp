@@ -43,6 +43,9 @@ TEST_F(KtvCommandLine, HostErrorsStopTheRunBeforeItStarts)
         {{"--headless", "--script", "shot0.txt", "sheet.pcx"},
          "ktv: script line 1: no frame has been shown at frame 0 (wait 1 first)\n"},
         {{"--script", "bad.txt", "sheet.pcx"}, "ktv: script line 4: unknown key 'F13'\n"},
+        {{"--headless", "--watch", "sheet.pcx"}, "ktv: --watch needs --realtime with --headless\n"},
+        {{"--headless", "--realtime", "--watch", "missing/sheet"},
+         "ktv: --watch: cannot watch the folder 'missing': No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const ChildResult r = run(c.args);
@@ -59,7 +62,7 @@ TEST_F(KtvCommandLine, HelpAndVersionAnswerOnStandardOutput)
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("usage: ktv [HOST OPTIONS] [--] PCXFILE\n", 0), 0u) << help.out;
     for (const char* option : {"--headless", "--realtime", "--script FILE", "--scale N", "--fullscreen",
-                               "--no-mouse", "--no-fpu", "--version"})
+                               "--no-mouse", "--no-fpu", "--watch", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const ChildResult version = run({"--version"});

@@ -31,13 +31,14 @@ Parsed parse(std::vector<std::string> args)
 TEST(HostOptions, FlagsAndValuesAreTakenOffAndTheRestPassesInOrder)
 {
     const Parsed p = parse({"--headless", "--script", "s.txt", "sheet.pcx", "--no-fpu", "--scale=3",
-                            "-x", "--no-mouse", "--realtime", "--fullscreen"});
+                            "-x", "--no-mouse", "--realtime", "--fullscreen", "--watch"});
     ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
     EXPECT_TRUE(p.options.headless);
     EXPECT_TRUE(p.options.realtime);
     EXPECT_TRUE(p.options.no_fpu);
     EXPECT_TRUE(p.options.no_mouse);
     EXPECT_TRUE(p.options.fullscreen);
+    EXPECT_TRUE(p.options.watch);
     EXPECT_EQ(p.options.script_path, "s.txt");
     EXPECT_EQ(p.options.scale, 3);
     EXPECT_EQ(p.program_args, (std::vector<std::string>{"sheet.pcx", "-x"}));
@@ -58,7 +59,18 @@ TEST(HostOptions, DefaultsWithoutOptions)
     ASSERT_EQ(p.action, OptionsAction::Run);
     EXPECT_FALSE(p.options.headless);
     EXPECT_EQ(p.options.scale, 0);
+    EXPECT_FALSE(p.options.watch);
     EXPECT_TRUE(p.options.script_path.empty());
+}
+
+TEST(HostOptions, WatchGoesWithTheWindowOrTheWallClock)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--watch", "a.pcx"}, {"--headless", "--realtime", "--watch", "a.pcx"}}) {
+        const Parsed p = parse(args);
+        EXPECT_EQ(p.action, OptionsAction::Run) << p.error;
+        EXPECT_TRUE(p.options.watch);
+    }
 }
 
 TEST(HostOptions, HelpAndVersion)
@@ -85,6 +97,9 @@ TEST(HostOptions, ErrorsSayWhatIsWrong)
         {{"--script"}, "--script needs a file name"},
         {{"--script="}, "--script needs a file name"},
         {{"--headless=yes"}, "--headless takes no value"},
+        // Unpaced, time stands still while the program computes.
+        {{"--headless", "--watch"}, "--watch needs --realtime with --headless"},
+        {{"--watch", "a.pcx", "--headless"}, "--watch needs --realtime with --headless"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
@@ -104,7 +119,7 @@ TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
     std::free(text);
     EXPECT_NE(help.find("ktv [HOST OPTIONS] [--] PCXFILE"), std::string::npos);
     for (const char* option : {"--headless", "--realtime", "--script FILE", "--scale N", "--fullscreen",
-                               "--no-mouse", "--no-fpu", "--help", "--version"})
+                               "--no-mouse", "--no-fpu", "--watch", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

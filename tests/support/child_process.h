@@ -32,3 +32,7 @@ std::string make_temp_dir(const std::string& tag);
 
 // Writes `bytes` to `path`, replacing it.
 void write_file(const std::string& path, const std::string& bytes);
+
+// Waits until a file of that name exists (a shot the program is writing,
+// say); false when none came within the time.
+bool wait_for_file(const std::string& path, double timeout_s);

@@ -1,0 +1,231 @@
+// --watch: the rules for when the reload key is due, on a clock the test
+// gives, and the watch of a real folder, where the test's own saves and
+// reads are the events and the time is still the test's to give.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/watch.h"
+#include "support/child_process.h"
+#include "support/pcx_fixture.h"
+#include "support/save_styles.h"
+
+namespace {
+
+constexpr int64_t QUIET = WatchRules::QUIET_MS;
+constexpr int64_t REPEAT = WatchRules::REPEAT_MS;
+
+// The rules with a file that reads whole or not, counting how often it was
+// read.
+struct Rules {
+    WatchRules rules;
+    bool whole = true;
+    int reads = 0;
+
+    bool due(int64_t now_ms)
+    {
+        return rules.key_due(now_ms, [this] {
+            ++reads;
+            return whole;
+        });
+    }
+};
+
+TEST(WatchRules, TheKeyComesOnceTheFileHasStoodStillForTheQuietTime)
+{
+    Rules r;
+    EXPECT_FALSE(r.due(10000)) << "nothing changed";
+    r.rules.changed(1000);
+    EXPECT_FALSE(r.due(1000));
+    EXPECT_FALSE(r.due(1000 + QUIET - 1));
+    EXPECT_EQ(r.reads, 0) << "the file is read only once it stood still";
+    EXPECT_TRUE(r.due(1000 + QUIET));
+    EXPECT_EQ(r.reads, 1);
+}
+
+TEST(WatchRules, ABurstOfSavesGivesOneKeyAfterTheLast)
+{
+    Rules r;
+    int keys = 0;
+    for (int64_t t = 0; t <= 100; t += 10) {
+        r.rules.changed(t);
+        keys += r.due(t + 5);
+    }
+    for (int64_t t = 100; t < 100 + QUIET; t += 14) keys += r.due(t);
+    EXPECT_EQ(keys, 0);
+    EXPECT_TRUE(r.due(100 + QUIET));
+    r.rules.opened();
+    for (int64_t t = 100 + QUIET + 14; t < 10000; t += 14) keys += r.due(t);
+    EXPECT_EQ(keys, 0) << "the program reloaded: nothing more";
+}
+
+TEST(WatchRules, TheKeyComesAgainEveryRepeatTimeUntilTheProgramOpensTheFile)
+{
+    Rules r;
+    r.rules.changed(0);
+    ASSERT_TRUE(r.due(QUIET));
+    EXPECT_FALSE(r.due(QUIET + REPEAT - 1));
+    EXPECT_TRUE(r.due(QUIET + REPEAT));
+    EXPECT_FALSE(r.due(QUIET + REPEAT + 1));
+    EXPECT_TRUE(r.due(QUIET + 2 * REPEAT));
+    EXPECT_EQ(r.reads, 3) << "each key only for a file that reads whole then";
+    r.rules.opened();
+    EXPECT_FALSE(r.due(QUIET + 3 * REPEAT));
+    EXPECT_FALSE(r.due(100000));
+}
+
+TEST(WatchRules, AFileThatDoesNotReadWholeGetsNoKeyUntilItChangesAgain)
+{
+    Rules r;
+    r.whole = false;
+    r.rules.changed(0);
+    EXPECT_FALSE(r.due(QUIET));
+    r.whole = true;
+    EXPECT_FALSE(r.due(QUIET + 5000)) << "not read again without a change";
+    EXPECT_EQ(r.reads, 1);
+    r.rules.changed(6000);
+    EXPECT_TRUE(r.due(6000 + QUIET));
+
+    // A key is waiting to be taken when the file goes bad: no more keys.
+    r.whole = false;
+    EXPECT_FALSE(r.due(6000 + QUIET + REPEAT));
+    r.whole = true;
+    EXPECT_FALSE(r.due(6000 + QUIET + 2 * REPEAT));
+}
+
+TEST(WatchRules, ASaveWhileTheKeyWaitsStartsTheQuietTimeAgain)
+{
+    Rules r;
+    r.rules.changed(0);
+    ASSERT_TRUE(r.due(QUIET));
+    EXPECT_TRUE(r.rules.awaiting_reload());
+    const int64_t saved = QUIET + REPEAT - 50;
+    r.rules.changed(saved);
+    EXPECT_FALSE(r.rules.awaiting_reload());
+    EXPECT_FALSE(r.due(QUIET + REPEAT)) << "the repeat does not come through a save";
+    EXPECT_FALSE(r.due(saved + QUIET - 1));
+    EXPECT_TRUE(r.due(saved + QUIET));
+}
+
+TEST(WatchRules, OpensOtherThanAfterAKeyAreNoReload)
+{
+    Rules r;
+    r.rules.opened();
+    EXPECT_FALSE(r.due(1000));
+    r.rules.changed(1000);
+    r.rules.opened();  // the editor opening the file to write it
+    EXPECT_TRUE(r.due(1000 + QUIET));
+}
+
+// ---------------------------------------------------------------- a real folder
+
+std::string sheet_bytes(int seed)
+{
+    PcxFixture f = pcx_fixture_pattern(64, 48);
+    for (uint8_t& p : f.pixels) p = uint8_t(p + seed);
+    return pcx_fixture_bytes(f);
+}
+
+class SheetWatchTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = make_temp_dir("watch");
+        path_ = dir_ + "/sheet.pcx";
+        write_file(path_, sheet_bytes(0));
+        std::string reason;
+        ASSERT_TRUE(watch_.start(path_, reason)) << reason;
+    }
+
+    // What the program does on the key: it loads the file again.
+    void program_reads_sheet()
+    {
+        std::FILE* f = std::fopen(path_.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+
+    std::string dir_, path_;
+    SheetWatch watch_;
+};
+
+TEST_F(SheetWatchTest, EverySaveStyleGivesTheKeyAfterTheQuietTime)
+{
+    int64_t t = 1000;
+    for (const SaveStyle& style : save_styles()) {
+        style.save(path_, sheet_bytes(int(t)));
+        EXPECT_FALSE(watch_.key_due(t)) << style.name;
+        EXPECT_FALSE(watch_.key_due(t + QUIET - 1)) << style.name;
+        EXPECT_TRUE(watch_.key_due(t + QUIET)) << style.name;
+        program_reads_sheet();
+        EXPECT_FALSE(watch_.key_due(t + QUIET + REPEAT)) << style.name << ": reloaded, no more keys";
+        t += 10000;
+    }
+}
+
+TEST_F(SheetWatchTest, TheWatchsOwnReadIsNoReload)
+{
+    write_file(path_, sheet_bytes(1));
+    EXPECT_FALSE(watch_.key_due(0));
+    ASSERT_TRUE(watch_.key_due(QUIET));
+    EXPECT_TRUE(watch_.key_due(QUIET + REPEAT)) << "the program has not opened the file";
+    EXPECT_TRUE(watch_.key_due(QUIET + 2 * REPEAT));
+    program_reads_sheet();
+    EXPECT_FALSE(watch_.key_due(QUIET + 3 * REPEAT));
+}
+
+TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
+{
+    const std::string whole = sheet_bytes(2);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cut[] = {
+        {"header only", whole.substr(0, 128)},
+        {"half the pixels", whole.substr(0, 128 + (whole.size() - 128 - 769) / 2)},
+        {"pixels without the palette", whole.substr(0, whole.size() - 769)},
+        {"half the palette", whole.substr(0, whole.size() - 384)},
+    };
+    int64_t t = 0;
+    for (const auto& c : cut) {
+        write_file(path_, c.bytes);
+        EXPECT_FALSE(watch_.key_due(t)) << c.what;
+        EXPECT_FALSE(watch_.key_due(t + QUIET)) << c.what;
+        EXPECT_FALSE(watch_.key_due(t + QUIET + 5000)) << c.what;
+        t += 10000;
+    }
+    // The rest written: the save is complete.
+    std::FILE* f = std::fopen(path_.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    const std::string rest = whole.substr(cut[3].bytes.size());
+    ASSERT_EQ(std::fwrite(rest.data(), 1, rest.size(), f), rest.size());
+    std::fclose(f);
+    EXPECT_FALSE(watch_.key_due(t));
+    EXPECT_TRUE(watch_.key_due(t + QUIET));
+
+    ASSERT_EQ(std::remove(path_.c_str()), 0);
+    t += 10000;
+    EXPECT_FALSE(watch_.key_due(t));
+    EXPECT_FALSE(watch_.key_due(t + QUIET));
+    EXPECT_FALSE(watch_.key_due(t + QUIET + REPEAT)) << "no key for a sheet that is not there";
+}
+
+TEST_F(SheetWatchTest, OtherFilesInTheFolderAreNotTheSheet)
+{
+    write_file(dir_ + "/other.pcx", sheet_bytes(3));
+    write_file(dir_ + "/sheet.pcx.bak", sheet_bytes(3));
+    EXPECT_FALSE(watch_.key_due(0));
+    EXPECT_FALSE(watch_.key_due(QUIET));
+}
+
+TEST(SheetWatch, AFolderThatCannotBeWatchedIsNamed)
+{
+    SheetWatch watch;
+    std::string reason;
+    EXPECT_FALSE(watch.start(make_temp_dir("watch") + "/gone/sheet.pcx", reason));
+    EXPECT_NE(reason.find("/gone': No such file or directory"), std::string::npos) << reason;
+}
+
+}  // namespace
