@@ -21,20 +21,23 @@ constexpr double SHOT_TIMEOUT_S = 30;
 
 class WatchRun {
 public:
-    // `bin --headless --realtime --watch --script script.txt sheet.pcx` in
-    // a fresh folder holding the sheet and the script, running from now on.
+    // `bin --headless --realtime --watch [options] --script script.txt
+    // sheet.pcx` in a fresh folder holding the sheet and the script,
+    // running from now on.
     WatchRun(const std::string& tag, const std::string& bin, const std::string& sheet_bytes,
-             const std::string& script_text)
+             const std::string& script_text, const std::vector<std::string>& options = {})
         : dir(make_temp_dir(tag)), sheet(dir + "/sheet.pcx")
     {
         write_file(sheet, sheet_bytes);
         write_file(dir + "/script.txt", script_text);
-        child_ = std::thread([this, bin] {
-            ChildOptions options;
-            options.working_dir = dir;
-            options.timeout_s = 60;
-            result_ = run_child({bin, "--headless", "--realtime", "--watch", "--script", "script.txt", "sheet.pcx"},
-                                options);
+        std::vector<std::string> argv = {bin, "--headless", "--realtime", "--watch"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {"--script", "script.txt", "sheet.pcx"});
+        child_ = std::thread([this, argv] {
+            ChildOptions child;
+            child.working_dir = dir;
+            child.timeout_s = 60;
+            result_ = run_child(argv, child);
         });
     }
 

@@ -1,0 +1,198 @@
+// ktv --watch while the test saves the sheet: the thumbnail and the palette
+// show the new sheet once ktv has reloaded it. ktv drops the key while it
+// plays a sequence, so a save then shows when playback ends; its help
+// screen takes the key for "close", and the new sheet follows; ten saves in
+// 100 ms light the reload button once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/screens_model.h"
+#include "e2e/watch_run.h"
+
+namespace e2e {
+namespace {
+
+const std::vector<std::string> NO_MOUSE = {"--no-mouse"};
+constexpr int SHOT_EVERY = 2;  // frames
+// From a key ktv takes to the first shot of the new sheet: the quiet time,
+// a repeat of the key, and room for a busy machine, at 70 frames a second.
+constexpr int QUIET_FRAMES = 14;
+constexpr int REPEAT_FRAMES = 35;
+constexpr int MARGIN = 20;
+
+// Shots every few frames from the first pass of the main loop to `end`.
+std::vector<int> shots_until(Script& script, int end)
+{
+    std::vector<int> frames;
+    for (int f = FIRST_LOOP_FRAME; f <= end; f += SHOT_EVERY) {
+        script.shot(f);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+bool on_an_outline(int x, int y)
+{
+    for (const Rect& o : QUADRANT_OUTLINE)
+        if (in_rect(x, y, o) && (x == o.x0 || x == o.x1 || y == o.y0 || y == o.y1)) return true;
+    return false;
+}
+
+// Whether the thumbnail shows the sheet reduced, leaving the quadrant
+// outline aside.
+bool thumbnail_shows(const PngPicture& shot, const Picture& sheet)
+{
+    for (int ty = 0; ty < 96; ++ty)
+        for (int tx = 0; tx < 128; ++tx) {
+            const int x = THUMBNAIL.x0 + tx, y = THUMBNAIL.y0 + ty;
+            if (!on_an_outline(x, y) && shot.pixels[size_t(y) * W + size_t(x)] != sheet.at(4 * tx, 4 * ty))
+                return false;
+        }
+    return true;
+}
+
+// The thumbnail in the sheet's own palette: ktv has the sheet loaded.
+bool shows_sheet(const PngPicture& shot, const Picture& sheet)
+{
+    return thumbnail_shows(shot, sheet) && same_palette(sheet.palette, shot);
+}
+
+// The first of `frames` after `after` whose shot shows `sheet`; 0 for none.
+// Every shot after it must show it too.
+int first_showing(const KtvRun& run, const std::vector<int>& frames, int after, const Picture& sheet)
+{
+    int first = 0;
+    for (int f : frames) {
+        if (f <= after) continue;
+        const bool shown = shows_sheet(run.shot(f), sheet);
+        if (first == 0 && shown) first = f;
+        else if (first != 0) EXPECT_TRUE(shown) << "frame " << f << ": the new sheet went away";
+    }
+    return first;
+}
+
+struct Sheets {
+    PcxFixture old_fixture = test_sheet(512, 384, 70), new_fixture = test_sheet(512, 384, 71);
+    Picture old_sheet = picture_of(old_fixture), new_sheet = picture_of(new_fixture);
+};
+
+TEST(KtvWatch, ASaveDuringPlaybackIsShownWhenPlaybackEnds)
+{
+    const Sheets s;
+    Script script;
+    // Eight tiles recorded, then played at the first speed: eleven frames
+    // each, and playback over in the frame `ended`.
+    script.at(25, "key tap rbracket");
+    const char* tiles[] = {"q", "w", "e", "r", "a", "s", "d", "f"};
+    int frame = 27;
+    for (const char* t : tiles) {
+        script.at(frame, std::string("key tap ") + t);
+        frame += 2;
+    }
+    script.at(frame, "key tap lbracket");
+    const int play = frame + 4;
+    script.at(play, "key tap p");
+    const int ended = play + 2 + 11 * 7 + 1;
+    const int end = ended + REPEAT_FRAMES + 2 * MARGIN;
+    const std::vector<int> frames = shots_until(script, end);
+
+    WatchRun w("watch-play", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE);
+    ASSERT_TRUE(w.wait_for_shot(play + 6));
+    write_with_mode(w.sheet, pcx_fixture_bytes(s.new_fixture), "wb");
+    const int saved_by = w.latest_shot(frames);
+    EXPECT_LT(saved_by + QUIET_FRAMES + MARGIN, ended) << "the save came too late to fall into the playback";
+    const ChildResult& result = w.finish();
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    KtvRun run;
+    run.dir = w.dir;
+    for (int f : frames)
+        if (f < ended) EXPECT_TRUE(shows_sheet(run.shot(f), s.old_sheet)) << "frame " << f << ": during playback";
+    const int shown = first_showing(run, frames, ended - 1, s.new_sheet);
+    ASSERT_NE(shown, 0) << "never reloaded";
+    EXPECT_LE(shown, ended + REPEAT_FRAMES + MARGIN);
+}
+
+TEST(KtvWatch, ASaveDuringTheHelpScreenClosesItAndShowsTheNewSheet)
+{
+    const Sheets s;
+    Script script;
+    script.at(25, "key tap f1");
+    // The help screen is up after its button's frame and two fades.
+    const int help_up = 25 + 2 + 2 * SCREEN_FADE + 2;
+    // The key closes it (two fades more), and a repeat reloads.
+    const int end = help_up + QUIET_FRAMES + 2 * SCREEN_FADE + 2 * REPEAT_FRAMES + MARGIN;
+    const std::vector<int> frames = shots_until(script, end);
+
+    WatchRun w("watch-help", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE);
+    ASSERT_TRUE(w.wait_for_shot(help_up));
+    save_styles()[2].save(w.sheet, pcx_fixture_bytes(s.new_fixture));
+    const int saved_by = w.latest_shot(frames);
+    const ChildResult& result = w.finish();
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    KtvRun run;
+    run.dir = w.dir;
+    const PngPicture at_save = run.shot(saved_by);
+    EXPECT_TRUE(same_pixels(help_frame(1, Pointer{}), at_save)) << "the help screen was up at the save";
+    EXPECT_TRUE(same_palette(help_art().palette, at_save));
+    const int shown = first_showing(run, frames, saved_by, s.new_sheet);
+    ASSERT_NE(shown, 0) << "never reloaded";
+    // The panel came back before the reload, in the screens' palette.
+    bool panel_before = false;
+    for (int f : frames)
+        if (f > saved_by && f < shown) {
+            const PngPicture shot = run.shot(f);
+            panel_before = panel_before || (thumbnail_shows(shot, s.old_sheet) && same_palette(panel_art().palette, shot));
+        }
+    EXPECT_TRUE(panel_before) << "help closed before the reload";
+    EXPECT_LE(shown, saved_by + QUIET_FRAMES + 2 * SCREEN_FADE + 2 * REPEAT_FRAMES + MARGIN);
+}
+
+// Each reload lights the reload button while it loads: counted in every
+// frame from the burst on.
+TEST(KtvWatch, TenSavesIn100MillisecondsGiveOneReload)
+{
+    const Sheets s;
+    constexpr int SAVE_AT = FIRST_LOOP_FRAME + 10;
+    constexpr int END = SAVE_AT + 3 * REPEAT_FRAMES;
+    Script script;
+    script.shots(SAVE_AT, END);
+    std::vector<int> frames;
+    for (int f = SAVE_AT; f <= END; ++f) frames.push_back(f);
+
+    WatchRun w("watch-burst", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE);
+    ASSERT_TRUE(w.wait_for_shot(SAVE_AT));
+    for (int i = 0; i < 10; ++i) {
+        const PcxFixture next = i == 9 ? s.new_fixture : test_sheet(512, 384, 80 + i);
+        save_styles()[size_t(i) % save_styles().size()].save(w.sheet, pcx_fixture_bytes(next));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const ChildResult& result = w.finish();
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    KtvRun run;
+    run.dir = w.dir;
+    std::vector<uint8_t> lit_button = panel_art().pixels;
+    xor_rect(lit_button, RELOAD_BUTTON);
+    int reloads = 0;
+    bool was_lit = false;
+    for (int f : frames) {
+        const PngPicture shot = run.shot(f);
+        bool lit = true;
+        for (int y = RELOAD_BUTTON.y0; y <= RELOAD_BUTTON.y1; ++y)
+            for (int x = RELOAD_BUTTON.x0; x <= RELOAD_BUTTON.x1; ++x)
+                lit = lit && shot.pixels[size_t(y) * W + size_t(x)] == lit_button[size_t(y) * W + size_t(x)];
+        reloads += lit && !was_lit;
+        was_lit = lit;
+    }
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(shows_sheet(run.shot(END), s.new_sheet));
+}
+
+}  // namespace
+}  // namespace e2e
