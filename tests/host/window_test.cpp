@@ -19,6 +19,7 @@
 
 #include "pcx/pcx.h"
 #include "support/child_process.h"
+#include "support/pcx_fixture.h"
 #include "support/png_read.h"
 
 namespace {
@@ -375,6 +376,44 @@ TEST_F(WindowTest, KtvShowsTheDemoSheetAndAnswersKeysAndClicks)
     EXPECT_NE(out.find("and seperate it into 4 quadrants of 3x4 64x64 tiles.  This was used\n"), std::string::npos) << out;
     pcx_free(&sheet);
     pcx_free(&panel);
+}
+
+// ktv --watch in the window: the demo sheet copied beside the test,
+// replaced by an editor's rename with one whose palette and pixels are
+// all different; the thumbnail shows the new sheet in its own palette.
+TEST_F(WindowTest, KtvWatchingItsSheetShowsEachSavedVersion)
+{
+    const std::string sheet_path = dir_ + "/sheet.pcx";
+    write_file(sheet_path, file_bytes(std::string(KTV_SOURCE_DIR) + "/examples/demo.pcx"));
+    PcxFixture next = pcx_fixture_pattern(512, 384);
+    for (uint8_t& p : next.pixels) p = 7;
+    for (size_t i = 0; i < next.palette.size(); ++i) next.palette[i] = uint8_t(255 - next.palette[i]);
+    PcxImage old_sheet = {}, new_sheet = {};
+    ASSERT_EQ(pcx_load(sheet_path.c_str(), &old_sheet), 0);
+    write_file(dir_ + "/next.pcx", pcx_fixture_bytes(next));
+    ASSERT_EQ(pcx_load((dir_ + "/next.pcx").c_str(), &new_sheet), 0);
+    // A thumbnail pixel away from the pointer, which starts in the middle.
+    const int tx = 140, ty = 45;
+    const int sheet_width = old_sheet.header.xmax - old_sheet.header.xmin + 1;
+    const Rgb before = shown_colour(old_sheet, old_sheet.pixels[4 * (ty - 41) * sheet_width + 4 * (tx - 136)]);
+    const Rgb after = shown_colour(new_sheet, 7);
+    ASSERT_FALSE(close_to(before, after));
+
+    Process ktv;
+    const std::string window = open_window(ktv, {KTV_BIN, "--watch", sheet_path}, "ktv", "^ktv - .*sheet.pcx$");
+    ASSERT_FALSE(window.empty()) << file_bytes(dir_ + "/ktv.err");
+    ASSERT_TRUE(eventually([&] { return screen_shows(tx, ty, before); }));
+    ASSERT_EQ(std::rename((dir_ + "/next.pcx").c_str(), sheet_path.c_str()), 0);
+    EXPECT_TRUE(eventually([&] { return screen_shows(tx, ty, after); }));
+
+    xdotool({"windowfocus", window});
+    ASSERT_EQ(xdotool({"keydown", "Escape"}).status, 0);
+    int status = -1;
+    EXPECT_TRUE(eventually([&] { return ktv.ended(status); }));
+    xdotool({"keyup", "Escape"});
+    EXPECT_EQ(status, 0) << file_bytes(dir_ + "/ktv.err");
+    pcx_free(&old_sheet);
+    pcx_free(&new_sheet);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct SaveStyle {
     const char* name;
     void (*save)(const std::string& path, const std::string& bytes);
 };
+
+// Named so in test names and messages.
+inline void PrintTo(const SaveStyle& style, std::ostream* out) { *out << style.name; }
 
 inline const std::vector<SaveStyle>& save_styles()
 {
