@@ -76,10 +76,15 @@ void expect_reloaded_once(WatchRun& w, const TapScript& tap, int old_until, int 
     int first_new = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         const int f = tap.shots[i];
-        if (f <= old_until) EXPECT_EQ(shown[i], 0) << "frame " << f << ": before the save was complete";
-        else if (first_new == 0 && shown[i] == 1) first_new = f;
-        else if (first_new != 0) EXPECT_EQ(shown[i], 1) << "frame " << f << ": after the reload";
-        else EXPECT_EQ(shown[i], 0) << "frame " << f << ": before the reload";
+        if (f <= old_until) {
+            EXPECT_EQ(shown[i], 0) << "frame " << f << ": before the save was complete";
+        } else if (first_new == 0 && shown[i] == 1) {
+            first_new = f;
+        } else if (first_new != 0) {
+            EXPECT_EQ(shown[i], 1) << "frame " << f << ": after the reload";
+        } else {
+            EXPECT_EQ(shown[i], 0) << "frame " << f << ": before the reload";
+        }
     }
     ASSERT_NE(first_new, 0) << "never reloaded";
     EXPECT_LE(first_new, old_until + within);
@@ -99,7 +104,7 @@ TEST_P(KinettaWatchSaves, TheSavedSheetIsReloaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStyle, KinettaWatchSaves, testing::ValuesIn(save_styles()),
-                         [](const testing::TestParamInfo<SaveStyle>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SaveStyle>& style) { return std::string(style.param.name); });
 
 // A second with the sheet half written, or gone: had the key come, kinetta
 // would show the half sheet, or end with its load error. Then the save

@@ -69,8 +69,11 @@ int first_showing(const KtvRun& run, const std::vector<int>& frames, int after, 
     for (int f : frames) {
         if (f <= after) continue;
         const bool shown = shows_sheet(run.shot(f), sheet);
-        if (first == 0 && shown) first = f;
-        else if (first != 0) EXPECT_TRUE(shown) << "frame " << f << ": the new sheet went away";
+        if (first == 0 && shown) {
+            first = f;
+        } else if (first != 0) {
+            EXPECT_TRUE(shown) << "frame " << f << ": the new sheet went away";
+        }
     }
     return first;
 }
@@ -110,8 +113,10 @@ TEST(KtvWatch, ASaveDuringPlaybackIsShownWhenPlaybackEnds)
 
     KtvRun run;
     run.dir = w.dir;
-    for (int f : frames)
-        if (f < ended) EXPECT_TRUE(shows_sheet(run.shot(f), s.old_sheet)) << "frame " << f << ": during playback";
+    for (int f : frames) {
+        if (f >= ended) break;
+        EXPECT_TRUE(shows_sheet(run.shot(f), s.old_sheet)) << "frame " << f << ": during playback";
+    }
     const int shown = first_showing(run, frames, ended - 1, s.new_sheet);
     ASSERT_NE(shown, 0) << "never reloaded";
     EXPECT_LE(shown, ended + REPEAT_FRAMES + MARGIN);
@@ -147,7 +152,8 @@ TEST(KtvWatch, ASaveDuringTheHelpScreenClosesItAndShowsTheNewSheet)
     for (int f : frames)
         if (f > saved_by && f < shown) {
             const PngPicture shot = run.shot(f);
-            panel_before = panel_before || (thumbnail_shows(shot, s.old_sheet) && same_palette(panel_art().palette, shot));
+            panel_before =
+                panel_before || (thumbnail_shows(shot, s.old_sheet) && same_palette(panel_art().palette, shot));
         }
     EXPECT_TRUE(panel_before) << "help closed before the reload";
     EXPECT_LE(shown, saved_by + QUIET_FRAMES + 2 * SCREEN_FADE + 2 * REPEAT_FRAMES + MARGIN);
