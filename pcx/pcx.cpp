@@ -41,7 +41,7 @@ static uint8_t pcx_buffer[PCX_READ_BLOCK];
 static size_t pcx_buffer_fill = 0;  // bytes the last block read delivered
 static size_t pcx_buffer_pos = 0;   // next byte of the buffer to decode
 static long pcx_data_end = 0;       // file offset past the pixel data the last load decoded
-static bool pcx_loaded_whole = false;  // the last load's file ended as a finished save leaves it
+static bool pcx_cut_short = false;  // the last load's file did not end as a finished save leaves it
 
 static FILE* pcx_save_file = nullptr;     // the temporary file pcx_save writes
 static FILE* pcx_palette_file = nullptr;  // pcx_read_palette's and palette_write_file's
@@ -367,6 +367,7 @@ static bool pcx_write_palette_block(FILE* file, Palette* palette)
 
 int pcx_load(const char* path, PcxImage* image)
 {
+    pcx_cut_short = false;
     if (image == nullptr) return -1;
     image->pixels = nullptr;
     image->encoded = nullptr;
@@ -379,7 +380,7 @@ int pcx_load(const char* path, PcxImage* image)
     if (image->header.version != PCX_VERSION) return pcx_load_failed(image);
     if (pcx_decode_file_pixels(image) != 0) return pcx_load_failed(image);
     if (!pcx_read_last_palette(pcx_file, &image->palette)) return pcx_load_failed(image);
-    pcx_loaded_whole = pcx_marker_in_place();
+    pcx_cut_short = !pcx_marker_in_place();
     pcx_close_load_file();
     return 0;
 }
@@ -387,10 +388,9 @@ int pcx_load(const char* path, PcxImage* image)
 int pcx_check_whole(const char* path)
 {
     PcxImage image = {};
-    pcx_loaded_whole = false;
     const int loaded = pcx_load(path, &image);
     pcx_free(&image);
-    return loaded == 0 && pcx_loaded_whole ? 0 : -1;
+    return loaded == 0 && !pcx_cut_short ? 0 : -1;
 }
 
 int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image)

@@ -60,10 +60,11 @@ struct PcxImage {
 int pcx_load(const char* path, PcxImage* image);
 
 // Whether the file at path holds a whole picture, as a save that has
-// finished leaves it: pcx_load takes it, and the pixel data it decodes is
-// followed, 769 bytes before the end of the file, by the palette marker
-// 0Ch. 0 when it does; -1 for a file cut short, one pcx_load refuses, or
-// pixels that cannot be allocated. Nothing is held afterwards.
+// finished leaves it: pcx_load takes it, and in a PCX file the pixel data
+// it decodes is followed, 769 bytes before the end of the file, by the
+// palette marker 0Ch. 0 when it does; -1 for a file cut short, one
+// pcx_load refuses, or pixels that cannot be allocated. Nothing is held
+// afterwards.
 int pcx_check_whole(const char* path);
 
 // Decodes the bytes of a PCX file held in memory. length counts one byte
