@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #ifndef KTV_VERSION
@@ -17,10 +18,9 @@ constexpr int EXIT_HOST_ERROR = 2;
 
 // Everything checked up front: a bad script must not cost the user a run
 // that stops halfway. False after saying why on standard error.
-bool load_script(const char* program, HostSession& session)
+bool read_and_parse_script(const char* program, HostSession& session)
 {
     const std::string& path = session.options.script_path;
-    if (path.empty()) return true;
     std::string text, reason;
     if (!script_read_file(path, text, reason)) {
         std::fprintf(stderr, "%s: cannot read script '%s': %s\n", program, path.c_str(), reason.c_str());
@@ -31,8 +31,21 @@ bool load_script(const char* program, HostSession& session)
         std::fprintf(stderr, "%s: script line %d: %s\n", program, error.line, error.message.c_str());
         return false;
     }
-    session.has_script = true;
     return true;
+}
+
+bool load_script(const char* program, HostSession& session)
+{
+    if (session.options.script_path.empty()) return true;
+    try {
+        session.has_script = read_and_parse_script(program, session);
+    } catch (const std::bad_alloc&) {
+        // A file of gigabytes, or millions of events, can outgrow memory.
+        session.script = Script{};
+        std::fprintf(stderr, "%s: script '%s' is too large for the memory there is\n", program,
+                     session.options.script_path.c_str());
+    }
+    return session.has_script;
 }
 
 std::string window_title(const char* program, const std::vector<char*>& args)

@@ -35,7 +35,8 @@ struct HostSession {
     std::string program_name;
     std::string title;        // "ktv - sheet.pcx"
     HostOptions options;
-    Script script;            // empty without --script
+    Script script;            // empty without --script; played in place, so
+                              // the session outlives the back end
     bool has_script = false;
 };
 

@@ -7,8 +7,8 @@
 
 #include "host/shot.h"
 
-ScriptPlayback::ScriptPlayback(Script script, std::string program_name)
-    : script_(std::move(script)),
+ScriptPlayback::ScriptPlayback(const Script& script, std::string program_name)
+    : script_(script),
       program_name_(std::move(program_name)),
       frame_(std::make_unique<pc::ScanFrame>())
 {
@@ -19,7 +19,7 @@ void ScriptPlayback::deliver_input(uint64_t frame)
     while (next_input_ < script_.inputs.size() && script_.inputs[next_input_].frame <= frame) {
         const InputEvent& event = script_.inputs[next_input_++];
         switch (event.kind) {
-        case InputKind::ScanCodes: pc::kbc_push(event.bytes.data(), event.bytes.size()); break;
+        case InputKind::ScanCodes: pc::kbc_push(event.scan.byte, event.scan.count); break;
         case InputKind::MouseMove: pc::mouse_host_move(event.x, event.y); break;
         case InputKind::MouseButton: pc::mouse_host_button(event.button, event.down); break;
         }

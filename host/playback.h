@@ -10,9 +10,11 @@
 #include "host/script.h"
 #include "platform/machine.h"
 
+// Plays the script it is given without a copy of it: the script must
+// outlive the playback (the host's session holds both).
 class ScriptPlayback {
 public:
-    ScriptPlayback(Script script, std::string program_name);
+    ScriptPlayback(const Script& script, std::string program_name);
 
     // At the start of retrace `frame`: every input event due by then.
     void deliver_input(uint64_t frame);
@@ -33,7 +35,7 @@ public:
 private:
     void take_shot(const ShotEvent& shot);
 
-    Script script_;
+    const Script& script_;
     std::string program_name_;
     size_t next_input_ = 0;
     size_t next_shot_ = 0;

@@ -2,6 +2,11 @@
 // that only moves forward; every event lands in the timeline with its frame.
 #include "host/script.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +18,9 @@ namespace {
 
 constexpr int SCREEN_WIDTH_PX = 320;
 constexpr int SCREEN_HEIGHT_PX = 200;
+// Words an error message quotes are cut here: a line of standard error, not
+// a copy of whatever megabytes the script holds.
+constexpr size_t QUOTED_MAX = 40;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -34,10 +42,13 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-// A word as an error message shows it: quoted, with anything unprintable
-// (a binary file given as a script) written as \xHH.
+// A word as an error message shows it: quoted, its first 40 characters
+// and "…" when there are more, with anything unprintable (a binary file
+// given as a script) written as \xHH.
 std::string quoted(std::string_view word)
 {
+    const bool cut = word.size() > QUOTED_MAX;
+    if (cut) word = word.substr(0, QUOTED_MAX);
     std::string out = "'";
     for (char c : word) {
         const auto u = static_cast<unsigned char>(c);
@@ -49,7 +60,7 @@ std::string quoted(std::string_view word)
             out += hex;
         }
     }
-    return out + "'";
+    return out + (cut ? "\u2026'" : "'");
 }
 
 // The words of one line, taken one by one.
@@ -109,11 +120,6 @@ bool parse_hex_byte(std::string_view word, uint8_t& out)
     return true;
 }
 
-std::vector<uint8_t> bytes_of(const ScanBytes& scan)
-{
-    return std::vector<uint8_t>(scan.byte, scan.byte + scan.count);
-}
-
 class Parser {
 public:
     explicit Parser(Script& script) : script_(script) {}
@@ -141,10 +147,12 @@ private:
     bool button(Words& words, const char* command, int& out);
     bool coordinate(Words& words, const char* command, const char* axis, int limit, int& out);
 
-    void scan_codes(uint64_t frame, std::vector<uint8_t> bytes);
+    void add(const InputEvent& event);
+    void move_cursor(uint64_t frame);
+    void scan_codes(uint64_t frame, const uint8_t* bytes, size_t count);
+    void scan_codes(uint64_t frame, const ScanBytes& scan) { scan_codes(frame, scan.byte, scan.count); }
     void mouse_move(uint64_t frame, int x, int y);
     void mouse_button(uint64_t frame, int which, bool down);
-    void reach(uint64_t frame) { reach_ = std::max(reach_, frame); }
 
     bool cmd_wait(Words& words);
     bool cmd_at(Words& words);
@@ -159,6 +167,11 @@ private:
     Script& script_;
     uint64_t cursor_ = 0;
     uint64_t reach_ = 0;  // the latest frame an event lands on
+    // Events beyond the cursor (the releases of taps and clicks), by frame:
+    // they join the timeline when the cursor reaches their frame, ahead of
+    // what the script adds there later, so the timeline is built in order
+    // and never sorted.
+    std::vector<InputEvent> ahead_;
     std::string message_;
 };
 
@@ -197,9 +210,8 @@ bool Parser::line(std::string_view text)
 
 void Parser::finish()
 {
-    std::stable_sort(script_.inputs.begin(), script_.inputs.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
     script_.last_frame = std::max(cursor_, reach_);
+    move_cursor(script_.last_frame);
 }
 
 bool Parser::frames(Words& words, const char* command, uint64_t& out)
@@ -258,37 +270,60 @@ bool Parser::coordinate(Words& words, const char* command, const char* axis, int
     return true;
 }
 
-void Parser::scan_codes(uint64_t frame, std::vector<uint8_t> bytes)
+// Events at the cursor go straight onto the timeline; later ones wait.
+void Parser::add(const InputEvent& event)
 {
-    if (bytes.empty()) return;  // Pause's release
-    InputEvent event;
-    event.frame = frame;
-    event.kind = InputKind::ScanCodes;
-    event.bytes = std::move(bytes);
-    script_.inputs.push_back(std::move(event));
-    reach(frame);
+    reach_ = std::max(reach_, uint64_t(event.frame));
+    if (event.frame <= cursor_) {
+        script_.inputs.push_back(event);
+        return;
+    }
+    const auto later = std::upper_bound(ahead_.begin(), ahead_.end(), event.frame,
+                                        [](uint32_t frame, const InputEvent& e) { return frame < e.frame; });
+    ahead_.insert(later, event);
+}
+
+void Parser::move_cursor(uint64_t frame)
+{
+    cursor_ = frame;
+    const auto reached = std::find_if(ahead_.begin(), ahead_.end(),
+                                      [frame](const InputEvent& e) { return e.frame > frame; });
+    script_.inputs.insert(script_.inputs.end(), ahead_.begin(), reached);
+    ahead_.erase(ahead_.begin(), reached);
+}
+
+// Bytes of one frame, six to an event.
+void Parser::scan_codes(uint64_t frame, const uint8_t* bytes, size_t count)
+{
+    constexpr size_t EVENT_BYTES = sizeof(ScanBytes::byte);
+    for (size_t at = 0; at < count; at += EVENT_BYTES) {
+        InputEvent event;
+        event.frame = uint32_t(frame);
+        event.kind = InputKind::ScanCodes;
+        event.scan.count = uint8_t(std::min(EVENT_BYTES, count - at));
+        std::memcpy(event.scan.byte, bytes + at, event.scan.count);
+        add(event);
+    }
 }
 
 void Parser::mouse_move(uint64_t frame, int x, int y)
 {
     InputEvent event;
-    event.frame = frame;
+    event.frame = uint32_t(frame);
     event.kind = InputKind::MouseMove;
-    event.x = x;
-    event.y = y;
-    script_.inputs.push_back(event);
-    reach(frame);
+    event.x = int16_t(x);
+    event.y = int16_t(y);
+    add(event);
 }
 
 void Parser::mouse_button(uint64_t frame, int which, bool down)
 {
     InputEvent event;
-    event.frame = frame;
+    event.frame = uint32_t(frame);
     event.kind = InputKind::MouseButton;
-    event.button = which;
+    event.button = uint8_t(which);
     event.down = down;
-    script_.inputs.push_back(event);
-    reach(frame);
+    add(event);
 }
 
 bool Parser::cmd_wait(Words& words)
@@ -297,7 +332,7 @@ bool Parser::cmd_wait(Words& words)
     if (!frames(words, "wait", n)) return false;
     if (cursor_ + n > SCRIPT_MAX_FRAME)
         return fail("wait goes past frame " + std::to_string(SCRIPT_MAX_FRAME));
-    cursor_ += n;
+    move_cursor(cursor_ + n);
     return true;
 }
 
@@ -308,7 +343,7 @@ bool Parser::cmd_at(Words& words)
     if (n < cursor_)
         return fail("at " + std::to_string(n) + " goes back (the script is at frame " +
                     std::to_string(cursor_) + ")");
-    cursor_ = n;
+    move_cursor(n);
     return true;
 }
 
@@ -319,19 +354,20 @@ bool Parser::cmd_key(Words& words)
     Key key{};
     if (is(action, "down") || is(action, "repeat")) {
         if (!key_name(words, is(action, "down") ? "key down" : "key repeat", key)) return false;
-        scan_codes(cursor_, bytes_of(key.make));
+        scan_codes(cursor_, key.make);
         return true;
     }
     if (is(action, "up")) {
         if (!key_name(words, "key up", key)) return false;
-        scan_codes(cursor_, bytes_of(key.release));
+        scan_codes(cursor_, key.release);
         return true;
     }
     if (is(action, "tap")) {
         if (!key_name(words, "key tap", key)) return false;
-        scan_codes(cursor_, bytes_of(key.make));
-        scan_codes(cursor_ + 1, bytes_of(key.release));
-        reach(cursor_ + 1);
+        scan_codes(cursor_, key.make);
+        scan_codes(cursor_ + 1, key.release);
+        // Pause sends nothing on release, yet its tap lasts to the next frame.
+        reach_ = std::max(reach_, cursor_ + 1);
         return true;
     }
     return fail("key needs down, up, tap or repeat, not " + quoted(action));
@@ -347,7 +383,7 @@ bool Parser::cmd_bytes(Words& words)
         bytes.push_back(b);
     }
     if (bytes.empty()) return fail("bytes needs at least one byte");
-    scan_codes(cursor_, std::move(bytes));
+    scan_codes(cursor_, bytes.data(), bytes.size());
     return true;
 }
 
@@ -385,6 +421,8 @@ bool Parser::cmd_shot(Words& words)
 {
     const std::string_view path = words.rest();
     if (path.empty()) return fail("shot needs a file name");
+    if (path.size() >= PATH_MAX)
+        return fail("shot path " + quoted(path) + " is longer than " + std::to_string(PATH_MAX - 1) + " bytes");
     if (cursor_ == 0) return fail("no frame has been shown at frame 0 (wait 1 first)");
     script_.shots.push_back(ShotEvent{cursor_, std::string(path)});
     words = Words(std::string_view{});
@@ -397,27 +435,56 @@ bool Parser::cmd_quit(Words&)
     return true;
 }
 
+// The bytes of one typed character at its press or its release: Shift's
+// make code just before the key's, its break code just after.
+size_t typed_bytes(const TypedChar& typed, const Key& shift, bool press, uint8_t* out)
+{
+    const ScanBytes& key = press ? typed.key->make : typed.key->release;
+    const ScanBytes* parts[2] = {&key, nullptr};
+    if (typed.shift) {
+        parts[0] = press ? &shift.make : &key;
+        parts[1] = press ? &key : &shift.release;
+    }
+    size_t n = 0;
+    for (const ScanBytes* part : parts) {
+        if (part == nullptr) continue;
+        std::memcpy(out + n, part->byte, part->count);
+        n += part->count;
+    }
+    return n;
+}
+
 // Each character is one tap, two frames apart so that a program polling
-// its key table once a frame sees every press and every release.
+// its key table once a frame sees every press and every release. Text of
+// any length costs two small events a character; the keys of the 128 ASCII
+// characters are looked up once.
 bool Parser::type(std::string_view text)
 {
     if (text.empty()) return fail("type needs the text to type");
-    std::vector<TypedChar> keys;
-    for (char c : text) {
-        TypedChar typed;
-        if (!key_for_char(c, typed)) return fail("cannot type " + quoted(std::string_view(&c, 1)));
-        keys.push_back(typed);
+    TypedChar keys[128];
+    bool typeable[128];
+    for (int c = 0; c < 128; ++c) typeable[c] = key_for_char(char(c), keys[c]);
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 128 || !typeable[int(c)])
+            return fail("cannot type " + quoted(std::string_view(&c, 1)));
+    if (cursor_ + 2 * text.size() - 1 > SCRIPT_MAX_FRAME)
+        return fail("type goes past frame " + std::to_string(SCRIPT_MAX_FRAME));
+    // Room for all of them at once, rather than growing step by step.
+    std::vector<InputEvent>& inputs = script_.inputs;
+    const size_t needed = inputs.size() + 2 * text.size();
+    if (needed > inputs.capacity()) inputs.reserve(std::max(needed, 2 * inputs.capacity()));
+    const Key& shift = *key_by_name("lshift");
+    uint8_t bytes[2 * sizeof(ScanBytes::byte)];
+    // The cursor walks along, so each event lands at the cursor and the
+    // releases of earlier taps stay ahead of the first character's.
+    // After the last release the cursor stands at its frame.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i > 0) move_cursor(cursor_ + 1);
+        const TypedChar& typed = keys[int(text[i])];
+        scan_codes(cursor_, bytes, typed_bytes(typed, shift, true, bytes));
+        move_cursor(cursor_ + 1);
+        scan_codes(cursor_, bytes, typed_bytes(typed, shift, false, bytes));
     }
-    const Key* shift = key_by_name("lshift");
-    uint64_t frame = cursor_;
-    for (const TypedChar& typed : keys) {
-        if (typed.shift) scan_codes(frame, bytes_of(shift->make));
-        scan_codes(frame, bytes_of(typed.key->make));
-        scan_codes(frame + 1, bytes_of(typed.key->release));
-        if (typed.shift) scan_codes(frame + 1, bytes_of(shift->release));
-        frame += 2;
-    }
-    cursor_ = frame - 1;
     return true;
 }
 
@@ -443,20 +510,35 @@ bool script_parse(std::string_view text, Script& script, ScriptError& error)
     return true;
 }
 
+// A FIFO would block the open until a writer came, and a device may never
+// end: only a regular file is read, and O_NONBLOCK keeps the open itself
+// from waiting.
 bool script_read_file(const std::string& path, std::string& text, std::string& reason)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         reason = std::strerror(errno);
         return false;
     }
+    struct stat st = {};
+    const bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        reason = !known ? std::strerror(errno) : S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        close(fd);
+        return false;
+    }
     text.clear();
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    const int saved = errno;
-    std::fclose(file);
-    if (failed) reason = std::strerror(saved);
-    return !failed;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        text.append(buffer, size_t(n));
+    }
+    close(fd);
+    return true;
 }

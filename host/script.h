@@ -9,22 +9,27 @@
 #include <string_view>
 #include <vector>
 
+#include "host/keys.h"
+
 // The furthest frame a script may name: about five months at 70 Hz, and far
 // from any overflow.
 constexpr uint64_t SCRIPT_MAX_FRAME = 1000000000;
 
-enum class InputKind { ScanCodes, MouseMove, MouseButton };
+enum class InputKind : uint8_t { ScanCodes, MouseMove, MouseButton };
 
 // One input event, delivered at the start of retrace `frame` (frame 0's
-// with frame 1's, as no retrace 0 comes).
+// with frame 1's, as no retrace 0 comes). Small and self-contained: a
+// script that types megabytes holds millions of them. A `bytes` line of
+// more than six bytes is several events of one frame, delivered in order.
 struct InputEvent {
-    uint64_t frame = 0;
+    uint32_t frame = 0;  // at most SCRIPT_MAX_FRAME + 1, the release of a last tap
     InputKind kind = InputKind::ScanCodes;
-    std::vector<uint8_t> bytes;  // ScanCodes: one IRQ 1 each
-    int x = 0, y = 0;            // MouseMove: screen pixels
-    int button = 0;              // MouseButton: 0 left, 1 right, 2 middle
+    ScanBytes scan;      // ScanCodes: one IRQ 1 each
+    int16_t x = 0, y = 0;  // MouseMove: screen pixels
+    uint8_t button = 0;    // MouseButton: 0 left, 1 right, 2 middle
     bool down = false;
 };
+static_assert(SCRIPT_MAX_FRAME + 1 <= UINT32_MAX);
 
 // A PNG of frame `frame`, taken when its display starts.
 struct ShotEvent {

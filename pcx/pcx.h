@@ -12,13 +12,14 @@
 
 #include "pcx/palette.h"
 
-// The file header exactly as stored. Only version and the window are read;
-// the rest is carried along untouched and written back as it stands.
+// The file header exactly as stored. The version, the pixel layout, the
+// window and the line length are read; the rest is carried along untouched,
+// and all of it is written back as it stands.
 struct PcxHeader {
     uint8_t manufacturer;     // 10
     uint8_t version;          // 5; any other version is refused
-    uint8_t encoding;         // 1: run-length (the data is always decoded so)
-    uint8_t bits_per_pixel;   // 8 (one byte per pixel is assumed)
+    uint8_t encoding;         // 1: run-length; 0: the pixels as they stand
+    uint8_t bits_per_pixel;   // 8; other values are refused
     int16_t xmin;             // picture window, inclusive on all sides:
     int16_t ymin;             //   width = xmax - xmin + 1,
     int16_t xmax;             //   height = ymax - ymin + 1
@@ -27,8 +28,8 @@ struct PcxHeader {
     uint16_t vdpi;
     uint8_t colormap[48];     // the 16-colour palette of older files
     uint8_t reserved;
-    uint8_t planes;           // 1
-    uint16_t bytes_per_line;  // not consulted: rows are taken width pixels long
+    uint8_t planes;           // 1; more are refused
+    uint16_t bytes_per_line;  // when above the width, the stream's row length
     uint16_t palette_info;
     uint8_t filler[58];
 };
@@ -53,10 +54,16 @@ struct PcxImage {
     uint8_t* encoded;       // run-length form made by pcx_encode, or empty
 };
 
-// Loads the PCX file at path into image. Refused: a file that cannot be
-// opened, whose header or palette cannot be read whole, whose version is
-// not 5 or whose window holds no pixels, or pixels that cannot be
-// allocated. A failed load holds nothing. Not reentrant: one load at a time.
+// Loads the PCX file at path into image. The pixel data is one stream of
+// rows, each bytes_per_line bytes long when that is more than the width
+// (the bytes past the width are dropped) and width bytes otherwise,
+// run-length coded unless the encoding is 0. Refused: anything but a
+// regular file (a FIFO is refused without waiting for a writer), a file
+// that cannot be opened, whose header or palette cannot be read whole,
+// whose version is not 5, that has more than one plane or other than 8
+// bits a pixel, whose window holds no pixels or more than 2^28, or pixels
+// that cannot be allocated. A failed load holds nothing. Not reentrant:
+// one load at a time.
 int pcx_load(const char* path, PcxImage* image);
 
 // Whether the file at path holds a whole picture, as a save that has
@@ -77,20 +84,27 @@ int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image);
 // Harmless on a record that holds nothing.
 void pcx_free(PcxImage* image);
 
-// Builds the run-length form of the pixels into encoded (replacing and
-// releasing an earlier one) and encoded_size. Returns the encoded size, or
-// 0 when there are no pixels or no memory for the work.
+// Builds the pixel data the header describes, as pcx_load reads it back,
+// into encoded (replacing and releasing an earlier one) and encoded_size:
+// rows of bytes_per_line bytes when that is more than the width (the
+// filler 0), run-length coded unless the encoding is 0. Returns the
+// encoded size, or 0 when there are no pixels or no memory for the work.
 uint32_t pcx_encode(PcxImage* image);
 
 // Writes image as a PCX file: its header as it stands, the freshly encoded
 // pixels, the byte 0Ch and the palette in 8-bit values. The palette comes
 // back as its low six bits. Until the file is complete it is written under
-// a temporary name, so a failed save leaves any earlier file of that name
-// as it was.
+// a temporary name beside it, so a failed save leaves any earlier file of
+// that name as it was. A save fails, leaving the file alone, where opening
+// the file for writing would fail, or where it is not a regular file; the
+// file it replaces keeps its permission bits (and its owner and group
+// where we may give them); a symbolic link stays one, and the file it
+// points to takes the picture.
 int pcx_save(const char* path, PcxImage* image);
 
-// Reads the last 768 bytes of a file (a PCX file's palette) as six-bit
-// values. A file shorter than 768 bytes is refused, palette untouched.
+// Reads the last 768 bytes of a regular file (a PCX file's palette) as
+// six-bit values. A file shorter than 768 bytes is refused, palette
+// untouched.
 int pcx_read_palette(const char* path, Palette* palette);
 
 // Writes palette as a file of exactly 768 bytes in 8-bit values; the

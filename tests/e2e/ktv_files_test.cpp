@@ -48,6 +48,8 @@ std::vector<OddFile> loadable_files()
         for (int x = 0; x < 6; ++x) filler += char(1 + (y * 6 + x) % 150);
     std::string filler_file = pcx_fixture_window_bytes(0, 0, 4, 39, filler);
     put16(filler_file, 66, 6);
+    std::string uncoded_file = pcx_fixture_window_bytes(0, 0, 299, 99, random_bytes(300 * 100, 24));
+    uncoded_file[2] = 0;
     std::vector<OddFile> files = {
         {"pixel data cut short", full.substr(0, full.size() * 2 / 5)},
         {"cut after a count byte", after_count.substr(0, cut)},
@@ -55,6 +57,7 @@ std::vector<OddFile> loadable_files()
         {"8192 x 8192 with little data", pcx_fixture_window_bytes(0, 0, 8191, 8191, runs)},
         {"65536 pixels wide", pcx_fixture_window_bytes(-32768, 0, 32767, 1, runs)},
         {"rows carrying filler bytes", filler_file},
+        {"uncoded pixels, encoding 0", uncoded_file},
         {"runs crossing rows", pcx_fixture_window_bytes(0, 0, 9, 99, runs)},
     };
     // Random bytes for data and palette under a sane window.
@@ -93,6 +96,13 @@ struct Hostile {
     int status;  // the status the rules demand, or -1 when 0 and 1 both do
 };
 
+std::string with_layout(std::string file, int planes, int bits_per_pixel)
+{
+    file[65] = char(planes);
+    file[3] = char(bits_per_pixel);
+    return file;
+}
+
 std::vector<Hostile> hostile_files()
 {
     const std::string good = pcx_fixture_bytes(test_sheet(64, 64, 22));
@@ -110,6 +120,9 @@ std::vector<Hostile> hostile_files()
         {"65536 x 65536, a count of 2^32", pcx_fixture_window_bytes(-32768, -32768, 32767, 32767, "abc"), 1},
         {"both sides negative", pcx_fixture_window_bytes(5, 5, 3, 3, "abcd"), -1},
         {"32768 x 65536, a count of 2^31", pcx_fixture_window_bytes(0, -32768, 32767, 32767, "abc"), 1},
+        {"65536 x 32767, past the pixel limit", pcx_fixture_window_bytes(-32768, 0, 32767, 32766, "abc"), 1},
+        {"24-bit, three planes", with_layout(good, 3, 8), 1},
+        {"16 colours in four planes", with_layout(good, 4, 1), 1},
         {"all count bytes", pcx_fixture_window_bytes(0, 0, 511, 383, std::string(5000, char(0xFF))), 0},
         {"random bytes", random_bytes(3000, 1), -1},
         {"random bytes, no version 5", random_bytes(100000, 2), -1},

@@ -48,9 +48,12 @@ inline std::string read_file(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// A picture as the rules of the format give it: the window's width and
-// height, the run-length stream read into width x height pixels that start
-// as 255, the palette the file's last 768 bytes shifted right by two.
+// A picture as the rules of the format give it: version 5, one plane of 8
+// bits, a window of at most 2^28 pixels; the stream read as rows of
+// bytes_per_line bytes when that is more than the width (the rest of each
+// row dropped), run-length coded unless the encoding is 0, into pixels
+// that start as 255; the palette the file's last 768 bytes shifted right
+// by two.
 struct Picture {
     bool ok = false;
     int width = 0, height = 0;
@@ -63,21 +66,25 @@ inline Picture decode_pcx(const std::string& file)
 {
     Picture p;
     if (file.size() < 128 + 768 || uint8_t(file[1]) != 5) return p;
-    auto s16 = [&](size_t at) { return int(int16_t(uint16_t(uint8_t(file[at]) | (uint8_t(file[at + 1]) << 8)))); };
+    if (uint8_t(file[65]) > 1 || uint8_t(file[3]) != 8) return p;
+    auto u16 = [&](size_t at) { return int(uint8_t(file[at]) | (uint8_t(file[at + 1]) << 8)); };
+    auto s16 = [&](size_t at) { return int(int16_t(uint16_t(u16(at)))); };
     p.width = s16(8) - s16(4) + 1;
     p.height = s16(10) - s16(6) + 1;
-    if (p.width <= 0 || p.height <= 0) return p;
-    p.pixels.assign(size_t(p.width) * size_t(p.height), 255);
+    if (p.width <= 0 || p.height <= 0 || int64_t(p.width) * p.height > (int64_t(1) << 28)) return p;
+    const size_t row_bytes = size_t(std::max(u16(66), p.width));
+    const bool raw = file[2] == 0;
+    std::vector<uint8_t> stream(row_bytes * size_t(p.height), 255);
     size_t at = 128;
     uint8_t value = 0;
     int remaining = 0;
-    for (size_t i = 0; i < p.pixels.size(); ++i) {
+    for (size_t i = 0; i < stream.size(); ++i) {
         if (remaining > 0) {
             --remaining;
         } else {
             if (at >= file.size()) break;
             const uint8_t b = uint8_t(file[at++]);
-            if (b < 0xC0) {
+            if (raw || b < 0xC0) {
                 value = b;
             } else {
                 if (at >= file.size()) break;
@@ -85,8 +92,10 @@ inline Picture decode_pcx(const std::string& file)
                 remaining = std::max(int(b & 0x3F), 1) - 1;
             }
         }
-        p.pixels[i] = value;
+        stream[i] = value;
     }
+    for (int y = 0; y < p.height; ++y)
+        p.pixels.insert(p.pixels.end(), stream.begin() + long(y * row_bytes), stream.begin() + long(y * row_bytes) + p.width);
     p.palette.resize(768);
     for (size_t i = 0; i < 768; ++i) p.palette[i] = uint8_t(uint8_t(file[file.size() - 768 + i]) >> 2);
     p.ok = true;

@@ -1,6 +1,8 @@
 // The script parser: the timeline it builds, the last frame, and every
 // error with its line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -20,7 +22,7 @@ std::vector<std::string> timeline(const Script& script)
         switch (e.kind) {
         case InputKind::ScanCodes:
             line += "keys";
-            for (uint8_t b : e.bytes) {
+            for (uint8_t b : std::vector<uint8_t>(e.scan.byte, e.scan.byte + e.scan.count)) {
                 char hex[4];
                 std::snprintf(hex, sizeof hex, " %02X", b);
                 line += hex;
@@ -81,12 +83,51 @@ TEST(ScriptTimeline, TypeTapsEachCharacterTwoFramesApartWithShiftAroundIt)
 {
     const Script s = parsed("wait 1\ntype aB #\nkey tap z\n");
     EXPECT_EQ(timeline(s), (Lines{"1:keys 1E", "2:keys 9E",
-                                  "3:keys 2A", "3:keys 30", "4:keys B0", "4:keys AA",
+                                  "3:keys 2A 30", "4:keys B0 AA",
                                   "5:keys 39", "6:keys B9",
-                                  "7:keys 2A", "7:keys 04", "8:keys 84", "8:keys AA",
+                                  "7:keys 2A 04", "8:keys 84 AA",
                                   // the cursor stood at the last release
                                   "8:keys 2C", "9:keys AC"}));
     EXPECT_EQ(s.last_frame, 9u);
+}
+
+TEST(ScriptTimeline, ReleasesDueNextFrameComeBeforeWhatTheScriptAddsThereLater)
+{
+    const Script s = parsed(
+        "click 1 2\n"
+        "key tap a\n"
+        "type bc\n"
+        "key tap d\n"
+        "wait 1\n"
+        "key down e\n");
+    EXPECT_EQ(timeline(s), (Lines{"0:move 1 2", "0:left down", "0:keys 1E", "0:keys 30",
+                                  "1:left up", "1:keys 9E", "1:keys B0",
+                                  "2:keys 2E",
+                                  "3:keys AE", "3:keys 20",
+                                  "4:keys A0", "4:keys 12"}));
+    EXPECT_EQ(s.last_frame, 4u);
+}
+
+TEST(ScriptTimeline, LongByteLinesAreSeveralEventsOfOneFrame)
+{
+    const Script s = parsed("bytes 1 2 3 4 5 6 7 8 9 a b c d\n");
+    EXPECT_EQ(timeline(s), (Lines{"0:keys 01 02 03 04 05 06", "0:keys 07 08 09 0A 0B 0C", "0:keys 0D"}));
+}
+
+TEST(ScriptTimeline, AFiveMegabyteTypeLineIsTakenWhole)
+{
+    // Once this took minutes and gigabytes; bench/script_bench.cpp keeps
+    // count of what it costs now.
+    const size_t length = 5u << 20;
+    std::string text(length, 'a');
+    for (size_t i = 0; i < length; i += 7) text[i] = 'A';
+    const Script s = parsed("wait 3\ntype " + text + "\nwait 1\n");
+    ASSERT_EQ(s.inputs.size(), 2 * length);
+    EXPECT_EQ(s.last_frame, 3 + 2 * length);
+    const auto line = [&](size_t i) { return timeline(Script{{s.inputs[i]}, {}, {}, 0}).front(); };
+    EXPECT_EQ(line(0), "3:keys 2A 1E");
+    EXPECT_EQ(line(3), "6:keys 9E");
+    EXPECT_EQ(line(2 * length - 1), std::to_string(2 + 2 * length) + (text.back() == 'A' ? ":keys 9E AA" : ":keys 9E"));
 }
 
 TEST(ScriptTimeline, LastFrameIsTheCursorOrTheLastRelease)
@@ -105,6 +146,7 @@ TEST(ScriptTimeline, LastFrameIsTheCursorOrTheLastRelease)
         {"at 7\nwait 0", 7},
         {"wait 2\nkey down pause\nkey up pause", 2},
         {"at 1000000000", 1000000000},
+        {"at 999999995\ntype abc", 1000000000},
     };
     for (const auto& c : cases) EXPECT_EQ(parsed(c.text).last_frame, c.last) << c.text;
 }
@@ -175,9 +217,12 @@ TEST(ScriptErrors, ReportTheLineAndTheFault)
         {"type", 1, "type needs the text to type"},
         {"type \x01", 1, "cannot type '\\x01'"},
         {"type caf\xC3\xA9", 1, "cannot type '\\xC3'"},
+        {"at 1000000000\ntype abc", 2, "type goes past frame 1000000000"},
+        {"at 999999996\ntype abc", 2, "type goes past frame 1000000000"},
         {"\x89PNG", 1, "unknown command '\\x89PNG'"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         Script script;
         script.last_frame = 99;
         ScriptError error;
@@ -188,6 +233,31 @@ TEST(ScriptErrors, ReportTheLineAndTheFault)
     }
 }
 
+TEST(ScriptErrors, QuoteAtMostTheFirst40CharactersOfAWord)
+{
+    const std::string word = "frobnicate" + std::string(10u << 20, 'x');
+    const std::string forty = word.substr(0, 40);
+    std::string forty_unprintable;  // each byte one character of the word
+    for (int i = 0; i < 40; ++i) forty_unprintable += "\\x01";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {word, "unknown command '" + forty + "\u2026'"},
+        {word.substr(0, 40), "unknown command '" + forty + "'"},
+        {word.substr(0, 41), "unknown command '" + forty + "\u2026'"},
+        {"key tap " + word, "unknown key '" + forty + "\u2026'"},
+        {"wait 1\nshot " + word, "shot path '" + forty + "\u2026' is longer than 4095 bytes"},
+        {std::string(50, '\x01'), "unknown command '" + forty_unprintable + "\u2026'"},
+    };
+    for (const auto& c : cases) {
+        Script script;
+        ScriptError error;
+        EXPECT_FALSE(script_parse(c.text, script, error));
+        EXPECT_EQ(error.message, c.message);
+    }
+}
+
 TEST(ScriptFile, ReadsWholeOrSaysWhy)
 {
     std::string text, reason;
@@ -195,6 +265,17 @@ TEST(ScriptFile, ReadsWholeOrSaysWhy)
     EXPECT_EQ(reason, "No such file or directory");
     EXPECT_FALSE(script_read_file("/", text, reason));
     EXPECT_EQ(reason, "Is a directory");
+    // A FIFO with no writer would block an ordinary open for ever; the
+    // alarm turns such a hang into a failure.
+    const std::string fifo = testing::TempDir() + "/script_fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    alarm(10);
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+        EXPECT_FALSE(script_read_file(path, text, reason)) << path;
+        EXPECT_EQ(reason, "not a regular file") << path;
+    }
+    alarm(0);
 
     const std::string path = testing::TempDir() + "/script_read.txt";
     std::string big(10000, 'x');

@@ -2,6 +2,7 @@
 // and that a failed load holds nothing and leaves no file open.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -9,6 +10,7 @@
 #include "pcx/pcx.h"
 #include "pcx_test_util.h"
 #include "support/pcx_fixture.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -73,7 +75,8 @@ struct DecodeCase {
     int width, height;
     Bytes data;
     Bytes expected;
-    int bytes_per_line = 0;  // 0: the width
+    int bytes_per_line = -1;  // -1: the width
+    uint8_t encoding = 1;
 };
 
 const std::vector<DecodeCase>& decode_cases()
@@ -87,11 +90,21 @@ const std::vector<DecodeCase>& decode_cases()
         {"runs go on across rows", 8, 3, {0, 1, 2, 3, 4, 0xCA, 9, 0xC9, 3},
          cat({{0, 1, 2, 3, 4}, repeat(9, 10), repeat(3, 9)})},
         {"run past the last pixel is cut", 4, 1, {0x01, 0xCA, 0x09}, {1, 9, 9, 9}},
-        // bytes_per_line 6 for a width of 5: the filler byte becomes a pixel
-        // and every row starts one byte further along the stream.
-        {"filler bytes are pixels", 5, 3,
+        // Rows as other writers pad them: bytes_per_line 6 for a width of 5.
+        {"filler bytes past the width are dropped", 5, 3,
          {0, 1, 2, 3, 4, 0x77, 10, 11, 12, 13, 14, 0x77, 20, 21, 22, 23, 24, 0x77},
-         {0, 1, 2, 3, 4, 0x77, 10, 11, 12, 13, 14, 0x77, 20, 21, 22}, 6},
+         {0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24}, 6},
+        {"a run goes on through the filler into the next row", 3, 3,
+         {0xC6, 0x09, 0x05, 0x77, 0x01, 0x02, 0x03, 0xC1, 0x77}, {9, 9, 9, 9, 9, 5, 1, 2, 3}, 4},
+        {"bytes_per_line below the width: rows of the width", 4, 2, {1, 2, 3, 4, 5, 6, 7, 8},
+         {1, 2, 3, 4, 5, 6, 7, 8}, 3},
+        {"bytes_per_line 0: rows of the width", 4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, 0},
+        {"encoding 0: the bytes are the pixels, C0h and above too", 4, 1, {0xC5, 0xFF, 0x07, 0xC0},
+         {0xC5, 0xFF, 0x07, 0xC0}, -1, 0},
+        {"encoding 0 with filler", 3, 2, {0xC1, 2, 3, 0x77, 4, 5, 0xFF, 0x77}, {0xC1, 2, 3, 4, 5, 0xFF}, 4, 0},
+        {"encoding 0 across read blocks", 5125, 1, cat({repeat(0xC7, 5119), {1, 2, 3, 4, 5, 6}}),
+         cat({repeat(0xC7, 5119), {1, 2, 3, 4, 5, 6}}), -1, 0},
+        {"encoding 2 is run-length data as 1 is", 3, 1, {0xC3, 0x08}, {8, 8, 8}, -1, 2},
         // The first block read after the header holds 5120 bytes of the stream.
         {"count and value split across read blocks", 5125, 1, cat({repeat(1, 5119), {0xC5, 0x09, 0x02}}),
          cat({repeat(1, 5119), repeat(9, 5), {2}})},
@@ -108,7 +121,8 @@ TEST_P(PcxDecodeTest, EncodedBytesGiveTheirPixels)
     for (const DecodeCase& c : decode_cases()) {
         SCOPED_TRACE(c.name);
         PcxHeader h = test_header(c.width, c.height);
-        if (c.bytes_per_line != 0) h.bytes_per_line = uint16_t(c.bytes_per_line);
+        if (c.bytes_per_line >= 0) h.bytes_per_line = uint16_t(c.bytes_per_line);
+        h.encoding = c.encoding;
         PcxImage image = marked_image();
         ASSERT_EQ(load_via(GetParam(), pcx_file_bytes(h, c.data), &image), 0);
         ASSERT_NE(image.pixels, nullptr);
@@ -122,14 +136,20 @@ TEST_P(PcxDecodeTest, EncodedBytesGiveTheirPixels)
 TEST_P(PcxDecodeTest, ShortDataTakesTheBytesAfterItAndLeavesTheRest255)
 {
     // One pixel of data for a picture of 1000: the marker and the palette
-    // follow as pixels, and in memory the trailing byte too.
+    // follow as pixels, and in memory the trailing byte too; alike for
+    // run-length and uncoded data, as the palette bytes are all below C0h.
     const Bytes palette = test_palette_bytes();
-    PcxImage image = marked_image();
-    ASSERT_EQ(load_via(GetParam(), pcx_file_bytes(test_header(40, 25), {0x01}), &image, 0x33), 0);
-    const Bytes taken = cat({{0x01, 0x0C}, palette, GetParam() == Source::Memory ? Bytes{0x33} : Bytes{}});
-    EXPECT_EQ(pixels_of(image, 1000), cat({taken, repeat(255, 1000 - taken.size())}));
-    EXPECT_EQ(palette_of(image), shifted_right(palette));
-    pcx_free(&image);
+    for (uint8_t encoding : {1, 0}) {
+        SCOPED_TRACE(int(encoding));
+        PcxHeader h = test_header(40, 25);
+        h.encoding = encoding;
+        PcxImage image = marked_image();
+        ASSERT_EQ(load_via(GetParam(), pcx_file_bytes(h, {0x01}), &image, 0x33), 0);
+        const Bytes taken = cat({{0x01, 0x0C}, palette, GetParam() == Source::Memory ? Bytes{0x33} : Bytes{}});
+        EXPECT_EQ(pixels_of(image, 1000), cat({taken, repeat(255, 1000 - taken.size())}));
+        EXPECT_EQ(palette_of(image), shifted_right(palette));
+        pcx_free(&image);
+    }
 }
 
 TEST_P(PcxDecodeTest, DataEndingAfterACountByteStoresNothingForIt)
@@ -207,6 +227,24 @@ std::vector<RefusedHeader> refused_headers()
     h.ymin = 0;
     h.ymax = 32767;
     cases.push_back({"2^31 pixels", h});
+    // 65536 x 32767: the 139-byte file that would take two gigabytes.
+    h.ymax = 32766;
+    cases.push_back({"65536 x 32767", h});
+    h = test_header(16385, 16384);
+    cases.push_back({"one row past 2^28 pixels", h});
+    // Pictures of other layouts: 24-bit, 16-colour in planes or packed,
+    // monochrome.
+    const struct {
+        const char* name;
+        uint8_t planes, bits;
+    } layouts[] = {{"three planes of 8 bits", 3, 8}, {"four planes of 1 bit", 4, 1}, {"one plane of 4 bits", 1, 4},
+                   {"one plane of 1 bit", 1, 1}, {"one plane of 24 bits", 1, 24}, {"two planes of 8 bits", 2, 8}};
+    for (const auto& layout : layouts) {
+        h = test_header(4, 4);
+        h.planes = layout.planes;
+        h.bits_per_pixel = layout.bits;
+        cases.push_back({layout.name, h});
+    }
     return cases;
 }
 
@@ -255,19 +293,28 @@ TEST_P(PcxDecodeTest, WindowSizesComeFromSignedFields)
     }
 }
 
+TEST_P(PcxDecodeTest, TheLargestWindowLoads)
+{
+    // 16384 x 16384, 2^28 pixels; a plane count of 0, which names no other
+    // layout, is read as one plane.
+    PcxHeader h = test_header(16384, 16384);
+    h.planes = 0;
+    PcxImage image = marked_image();
+    ASSERT_EQ(load_via(GetParam(), pcx_file_bytes(h, {0xC5, 0x07}), &image), 0);
+    EXPECT_EQ(pixels_of(image, 6), (Bytes{7, 7, 7, 7, 7, 0x0C}));
+    EXPECT_EQ(image.pixels[(size_t(1) << 28) - 1], 255);
+    pcx_free(&image);
+}
+
 TEST_P(PcxDecodeTest, PixelsThatCannotBeAllocatedAreRefused)
 {
-    // 65536 x 32767: two gigabytes, more than this process may have.
-    PcxHeader h = test_header(1, 1);
-    h.xmin = -32768;
-    h.xmax = 32767;
-    h.ymin = 0;
-    h.ymax = 32766;
-    const Bytes file = pcx_file_bytes(h, {1, 2, 3});
+    SKIP_WHERE_THE_ADDRESS_SPACE_CANNOT_BE_CAPPED();
+    // 16384 x 16384: 256 MB, more than this process is left room for.
+    const Bytes file = pcx_file_bytes(test_header(16384, 16384), {1, 2, 3});
     PcxImage image = marked_image();
     int result = 0;
     {
-        ScopedLimit limit(RLIMIT_AS, rlim_t(1) << 30);
+        ScopedLimit limit(RLIMIT_AS, address_space_in_use() + (rlim_t(64) << 20));
         result = load_via(GetParam(), file, &image);
     }
     EXPECT_EQ(result, -1);
@@ -369,6 +416,35 @@ TEST_P(PcxDecodeTest, RandomStreamsDecodeAsTheRuleSays)
     }
 }
 
+// Rows padded past the width, run-length coded or not, against the
+// reference: the stream read as rows of bytes_per_line, each cut to the
+// width.
+TEST_P(PcxDecodeTest, RandomPaddedRowsDecodeAsTheirStreamSays)
+{
+    std::mt19937 random(GetParam() == Source::File ? 21 : 22);
+    for (int trial = 0; trial < 300; ++trial) {
+        const size_t width = 1 + random() % 40, height = 1 + random() % 40;
+        const size_t row_bytes = width + 1 + random() % 4;
+        const bool raw = random() % 2 == 0;
+        // Everything after the header, its last 768 bytes the palette.
+        Bytes stream(768 + random() % (row_bytes * height * 2));
+        for (uint8_t& b : stream) b = uint8_t(random());
+        PcxHeader h = test_header(int(width), int(height));
+        h.bytes_per_line = uint16_t(row_bytes);
+        h.encoding = raw ? 0 : 1;
+        // In memory the stream goes on into the trailing byte.
+        const Bytes seen = GetParam() == Source::File ? stream : cat({stream, {0x33}});
+        const Bytes rows = raw ? cat({seen, repeat(255, row_bytes * height)}) : reference_decode(seen, row_bytes * height);
+        Bytes expected;
+        for (size_t y = 0; y < height; ++y)
+            expected.insert(expected.end(), rows.begin() + long(y * row_bytes), rows.begin() + long(y * row_bytes + width));
+        PcxImage image = marked_image();
+        ASSERT_EQ(load_via(GetParam(), cat({header_bytes(h), stream}), &image, 0x33), 0) << "trial " << trial;
+        ASSERT_EQ(pixels_of(image, width * height), expected) << "trial " << trial << (raw ? " raw" : " coded");
+        pcx_free(&image);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSources, PcxDecodeTest, testing::Values(Source::File, Source::Memory),
                          [](const testing::TestParamInfo<Source>& param) { return source_name(param.param); });
 
@@ -406,10 +482,15 @@ TEST(PcxLoad, ShortestLoadableFileIsHeaderAndPalette)
     pcx_free(&image);
 }
 
-TEST(PcxLoad, MissingFilesAndDirectoriesAreRefused)
+TEST(PcxLoad, MissingFilesAndAnythingButARegularFileAreRefusedWithoutWaiting)
 {
+    // A FIFO with no writer would block an ordinary open for ever; the
+    // alarm turns such a hang into a failure.
     const std::string dir = new_temp_dir();
-    for (const std::string& path : {dir, dir + "/", dir + "/missing.pcx", std::string()}) {
+    ASSERT_EQ(mkfifo((dir + "/fifo.pcx").c_str(), 0644), 0);
+    alarm(10);
+    for (const std::string& path : {dir, dir + "/", dir + "/missing.pcx", std::string(), dir + "/fifo.pcx",
+                                    std::string("/dev/zero"), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         const size_t fds = open_fd_count();
         PcxImage image = marked_image();
@@ -417,6 +498,7 @@ TEST(PcxLoad, MissingFilesAndDirectoriesAreRefused)
         EXPECT_EQ(image.pixels, nullptr);
         EXPECT_EQ(open_fd_count(), fds);
     }
+    alarm(0);
 }
 
 TEST(PcxLoad, EachLoadStartsFromAnEmptyBuffer)

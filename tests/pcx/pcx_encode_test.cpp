@@ -9,6 +9,7 @@
 #include "pcx/pcx.h"
 #include "pcx_test_util.h"
 #include "support/pcx_fixture.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ struct EncodeCase {
     int width, height;
     Bytes pixels;
     Bytes expected;
+    int bytes_per_line = -1;  // -1: the width
+    uint8_t encoding = 1;
 };
 
 TEST(PcxEncode, PixelsGiveTheirBytes)
@@ -51,11 +54,20 @@ TEST(PcxEncode, PixelsGiveTheirBytes)
         {"run stops at the row end", 3, 2, repeat(9, 6), {0xC3, 0x09, 0xC3, 0x09}},
         {"pair above C0", 3, 1, {200, 200, 6}, {0xC2, 0xC8, 0x06}},
         {"value changes end runs", 6, 1, {5, 5, 6, 6, 6, 5}, {0xC2, 0x05, 0xC3, 0x06, 0x05}},
+        // Rows as long as bytes_per_line says when it is more than the width.
+        {"rows padded with 0 to bytes_per_line", 3, 2, {7, 7, 7, 200, 1, 2},
+         {0xC3, 0x07, 0x00, 0xC1, 0xC8, 0x01, 0x02, 0x00}, 4},
+        {"filler joins the row's last run", 2, 1, {5, 0}, {0x05, 0xC3, 0x00}, 4},
+        {"bytes_per_line below the width", 3, 1, {1, 2, 3}, {1, 2, 3}, 2},
+        {"encoding 0: the pixels as they stand", 3, 1, {200, 200, 1}, {200, 200, 1}, -1, 0},
+        {"encoding 0, rows padded", 2, 2, {0xC1, 2, 3, 4}, {0xC1, 2, 0, 3, 4, 0}, 3, 0},
     };
     for (const EncodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes pixels = c.pixels;
         PcxImage image = image_of(c.width, c.height, pixels);
+        if (c.bytes_per_line >= 0) image.header.bytes_per_line = uint16_t(c.bytes_per_line);
+        image.header.encoding = c.encoding;
         EXPECT_EQ(pcx_encode(&image), c.expected.size());
         EXPECT_EQ(image.encoded_size, c.expected.size());
         EXPECT_EQ(encoded_of(image), c.expected);
@@ -100,12 +112,15 @@ TEST(PcxEncode, NoPixelsGiveZeroAndLeaveTheRecord)
 
 TEST(PcxEncode, WorkBufferThatCannotBeAllocatedGivesZero)
 {
-    // 65536 x 65536 would need eight gigabytes of room: the pixels are never
+    SKIP_WHERE_THE_ADDRESS_SPACE_CANNOT_BE_CAPPED();
+    // 65536 x 32767 would need four gigabytes of room: the pixels are never
     // reached, so three bytes stand in for them.
     Bytes pixels = {1, 2, 3};
     PcxImage image = image_of(1, 1, pixels);
-    image.header.xmin = image.header.ymin = -32768;
-    image.header.xmax = image.header.ymax = 32767;
+    image.header.xmin = -32768;
+    image.header.xmax = 32767;
+    image.header.ymin = 0;
+    image.header.ymax = 32766;
     uint8_t* held = static_cast<uint8_t*>(std::malloc(4));
     image.encoded = held;
     image.encoded_size = 4;
@@ -193,6 +208,44 @@ TEST(PcxEncode, RoundTripsThroughBothLoaders)
             EXPECT_EQ(Bytes(from_file.pixels, from_file.pixels + pixels.size()), picture.pixels);
             pcx_free(&from_file);
             drop_encoded(&image);
+        }
+    }
+}
+
+// Rows padded past the width and uncoded pixels come back from both
+// loaders as they went in, and a file saved from a padded picture loads as
+// the same picture: a sheet of another writer survives a save.
+TEST(PcxEncode, PaddedAndUncodedLayoutsRoundTrip)
+{
+    const std::string path = new_temp_dir() + "/layout.pcx";
+    unsigned seed = 100;
+    for (const Shape s : {Shape{1, 1}, Shape{511, 3}, Shape{5, 40}, Shape{300, 2}}) {
+        for (int extra : {0, 1, 3}) {
+            for (uint8_t encoding : {1, 0}) {
+                for (Content content : contents) {
+                    SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " +" << extra << " encoding "
+                                                    << int(encoding) << " content " << int(content));
+                    Bytes pixels = make_pixels(content, size_t(s.width) * size_t(s.height), seed++);
+                    const Bytes original = pixels;
+                    PcxImage image = image_of(s.width, s.height, pixels);
+                    image.header.bytes_per_line = uint16_t(s.width + extra);
+                    image.header.encoding = encoding;
+                    ASSERT_NE(pcx_encode(&image), 0u);
+                    if (encoding == 0) EXPECT_EQ(image.encoded_size, size_t(s.width + extra) * size_t(s.height));
+                    const Bytes file = cat({header_bytes(image.header), encoded_of(image), {0x0C}, test_palette_bytes(), {0}});
+                    PcxImage from_memory = {};
+                    ASSERT_EQ(pcx_decode_memory(file.data(), uint32_t(file.size()), &from_memory), 0);
+                    EXPECT_EQ(Bytes(from_memory.pixels, from_memory.pixels + original.size()), original);
+                    pcx_free(&from_memory);
+                    ASSERT_EQ(pcx_save(path.c_str(), &image), 0);
+                    PcxImage from_file = {};
+                    ASSERT_EQ(pcx_load(path.c_str(), &from_file), 0);
+                    EXPECT_EQ(Bytes(from_file.pixels, from_file.pixels + original.size()), original);
+                    EXPECT_EQ(std::memcmp(&from_file.header, &image.header, sizeof image.header), 0);
+                    pcx_free(&from_file);
+                    drop_encoded(&image);
+                }
+            }
         }
     }
 }

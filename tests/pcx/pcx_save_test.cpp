@@ -232,7 +232,9 @@ TEST(PaletteFile, UnreadableOrShortFilesAreRefused)
     const std::string dir = new_temp_dir();
     write_bytes(dir + "/short.pal", repeat(0x40, 767));
     write_bytes(dir + "/empty.pal", {});
-    for (const std::string& path : {dir + "/short.pal", dir + "/empty.pal", dir + "/missing.pal", dir}) {
+    ASSERT_EQ(mkfifo((dir + "/fifo.pal").c_str(), 0644), 0);
+    alarm(10);  // a FIFO that blocked the open would hang here
+    for (const std::string& path : {dir + "/short.pal", dir + "/empty.pal", dir + "/missing.pal", dir, dir + "/fifo.pal"}) {
         SCOPED_TRACE(path);
         Palette palette;
         std::memset(palette.rgb, 0x2A, sizeof palette.rgb);
@@ -241,6 +243,7 @@ TEST(PaletteFile, UnreadableOrShortFilesAreRefused)
         EXPECT_EQ(palette_bytes(palette), repeat(0x2A, 768));
         EXPECT_EQ(open_fd_count(), fds);
     }
+    alarm(0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -115,6 +116,15 @@ inline PcxImage marked_image(uint8_t mark = 0x2A)
     PcxImage image = {};
     std::memset(image.palette.rgb, mark, sizeof image.palette.rgb);
     return image;
+}
+
+// Bytes of address space the process holds now, from /proc/self/statm.
+inline rlim_t address_space_in_use()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * rlim_t(sysconf(_SC_PAGESIZE));
 }
 
 // Lowers one resource limit for the life of the object.
