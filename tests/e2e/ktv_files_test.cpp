@@ -161,19 +161,23 @@ TEST(KtvFiles, HostileFilesEndWithAStatusNeverACrashOrAHang)
     }
 }
 
-TEST(KtvFiles, ADirectoryNamedLikeThePictureIsALoadError)
+TEST(KtvFiles, ADirectoryOrAFifoNamedLikeThePictureIsALoadError)
 {
+    // A FIFO nobody writes to would block an ordinary open for ever.
     const std::string dir = make_temp_dir("dir-pcx");
     ASSERT_EQ(mkdir((dir + "/x.pcx").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe.pcx").c_str(), 0644), 0);
     write_file(dir + "/script.txt", "wait 30\nkey tap esc\nwait 60\n");
-    for (const char* argument : {"x", "x.pcx"}) {
-        ChildOptions options;
-        options.working_dir = dir;
-        options.timeout_s = 30;
-        const ChildResult r = run_child({KTV_BIN, "--headless", "--script", "script.txt", argument}, options);
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.status, 1) << argument;
-        EXPECT_EQ(r.out, FPU_LINE + "\nError loading x.pcx\n") << argument;
+    for (const std::string name : {"x", "pipe"}) {
+        for (const std::string& argument : {name, name + ".pcx"}) {
+            ChildOptions options;
+            options.working_dir = dir;
+            options.timeout_s = 30;
+            const ChildResult r = run_child({KTV_BIN, "--headless", "--script", "script.txt", argument}, options);
+            EXPECT_FALSE(r.timed_out);
+            EXPECT_EQ(r.status, 1) << argument;
+            EXPECT_EQ(r.out, FPU_LINE + "\nError loading " + name + ".pcx\n") << argument;
+        }
     }
 }
 

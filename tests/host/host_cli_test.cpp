@@ -2,11 +2,13 @@
 // before anything runs (nothing on standard output, status 2), and the help
 // and version answer on standard output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -14,9 +16,11 @@ class KtvCommandLine : public testing::Test {
 protected:
     void SetUp() override { dir_ = make_temp_dir("cli"); }
 
-    ChildResult run(const std::vector<std::string>& args)
+    // ktv with args, or with with_ktv false the command args alone.
+    ChildResult run(const std::vector<std::string>& args, bool with_ktv = true)
     {
-        std::vector<std::string> argv = {KTV_BIN};
+        std::vector<std::string> argv;
+        if (with_ktv) argv.push_back(KTV_BIN);
         argv.insert(argv.end(), args.begin(), args.end());
         ChildOptions options;
         options.working_dir = dir_;
@@ -31,9 +35,11 @@ TEST_F(KtvCommandLine, HostErrorsStopTheRunBeforeItStarts)
 {
     write_file(dir_ + "/bad.txt", "wait 1\n# fine so far\nwait 2\nkey tap F13\nwait 5\n");
     write_file(dir_ + "/shot0.txt", "shot early.png\n");
+    ASSERT_EQ(mkfifo((dir_ + "/pipe.txt").c_str(), 0644), 0);
+    write_file(dir_ + "/word.txt", "wait 1\nkey tap " + std::string(1u << 20, 'q') + "\n");
     const struct {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--foo", "sheet.pcx"}, "ktv: unknown option '--foo'\n"},
         {{"--headless", "--scale", "0", "sheet.pcx"}, "ktv: --scale needs a whole number from 1 to 16\n"},
@@ -46,6 +52,9 @@ TEST_F(KtvCommandLine, HostErrorsStopTheRunBeforeItStarts)
         {{"--headless", "--watch", "sheet.pcx"}, "ktv: --watch needs --realtime with --headless\n"},
         {{"--headless", "--realtime", "--watch", "missing/sheet"},
          "ktv: --watch: cannot watch the folder 'missing': No such file or directory\n"},
+        {{"--headless", "--script", "pipe.txt", "sheet.pcx"}, "ktv: cannot read script 'pipe.txt': not a regular file\n"},
+        {{"--headless", "--script", "word.txt", "sheet.pcx"},
+         "ktv: script line 2: unknown key '" + std::string(40, 'q') + "\u2026'\n"},
     };
     for (const auto& c : cases) {
         const ChildResult r = run(c.args);
@@ -53,6 +62,19 @@ TEST_F(KtvCommandLine, HostErrorsStopTheRunBeforeItStarts)
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(r.out, "") << c.message;
     }
+}
+
+TEST_F(KtvCommandLine, AScriptTooLargeForTheMemoryThereIsIsAHostError)
+{
+    SKIP_WHERE_THE_ADDRESS_SPACE_CANNOT_BE_CAPPED();
+    // 20 MB of typing is 40 million events, more than 300 MB of address
+    // space holds.
+    write_file(dir_ + "/long.txt", "wait 1\ntype " + std::string(20u << 20, 'a') + "\n");
+    const ChildResult r =
+        run({"/bin/sh", "-c", "ulimit -v 300000 && exec \"$0\" --headless --script long.txt sheet.pcx", KTV_BIN}, false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ktv: script 'long.txt' is too large for the memory there is\n");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(KtvCommandLine, HelpAndVersionAnswerOnStandardOutput)

@@ -1,10 +1,14 @@
 // Writing PCX and palette files: their layout, the six-bit palette rule,
 // and that a failed write never costs the file it was to replace.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 #include "pcx/pcx.h"
 #include "pcx_test_util.h"
@@ -184,6 +188,253 @@ TEST(PcxWriters, ShortWriteIsAFailureAndKeepsTheExistingFile)
         EXPECT_EQ(read_bytes(path), (Bytes{'O', 'L', 'D'}));
         EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"keep"});
         pcx_free(&image);
+    }
+}
+
+// ---------------------------------------------------------------- what the user set up
+
+// Permissions hold only for an ordinary user: as root the saves run in a
+// child that has dropped to `nobody`, in folders that user owns.
+struct OrdinaryUser {
+    bool available = false;
+    std::string why_not;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+OrdinaryUser ordinary_user()
+{
+    OrdinaryUser user;
+    if (geteuid() != 0) {
+        user.available = true;
+        user.uid = geteuid();
+        user.gid = getegid();
+        return user;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+        user.why_not = "running as root, and there is no user 'nobody' to drop to, for whom permissions hold";
+        return user;
+    }
+    user.available = true;
+    user.uid = nobody->pw_uid;
+    user.gid = nobody->pw_gid;
+    return user;
+}
+
+// Runs call as the ordinary user in a child process; its result, or -2
+// when the child could not become that user or did not end normally.
+int as_user(const OrdinaryUser& user, const std::function<int()>& call)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)) _exit(3);
+        umask(022);
+        _exit(call() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
+    const int code = WEXITSTATUS(status);
+    return code == 0 ? 0 : code == 1 ? -1 : -2;
+}
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat st = {};
+    lstat(path.c_str(), &st);
+    return st.st_mode;
+}
+
+std::string link_of(const std::string& path)
+{
+    char target[4096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    return n < 0 ? std::string() : std::string(target, size_t(n));
+}
+
+// Hands dir and everything in it, links themselves included, to the user,
+// as a user's own files are.
+void give_to(const OrdinaryUser& user, const std::string& dir)
+{
+    static uid_t uid;
+    static gid_t gid;
+    uid = user.uid;
+    gid = user.gid;
+    const auto give = [](const char* path, const struct stat*, int, FTW*) { return lchown(path, uid, gid); };
+    ASSERT_EQ(nftw(dir.c_str(), give, 8, FTW_PHYS), 0);
+}
+
+const Bytes OLD = {'O', 'L', 'D'};
+
+// What each writer's file looks like once written.
+bool written_by(const Writer& w, const Bytes& file)
+{
+    if (w.call == save_palette) return file.size() == 768;
+    const PcxImage image = sample_image();
+    const bool ok = file.size() > 128 + 769 && std::memcmp(file.data(), &image.header, 128) == 0;
+    std::free(image.pixels);
+    return ok;
+}
+
+struct UserCase {
+    const char* name;
+    std::function<void(const std::string& dir)> setup;  // as root or the user, before the save
+    const char* saved;                                   // the path saved to, in dir
+    int result;
+    std::function<void(const std::string& dir, const Writer& w)> check;
+};
+
+void make_file(const std::string& path, mode_t mode)
+{
+    write_bytes(path, OLD);
+    chmod(path.c_str(), mode);
+}
+
+const UserCase user_cases[] = {
+    {"a read-only file is refused and kept",
+     [](const std::string& dir) { make_file(dir + "/x", 0444); }, "x", -1,
+     [](const std::string& dir, const Writer&) {
+         EXPECT_EQ(read_bytes(dir + "/x"), OLD);
+         EXPECT_EQ(mode_of(dir + "/x") & 07777, 0444u);
+     }},
+    {"a private file stays private",
+     [](const std::string& dir) { make_file(dir + "/x", 0600); }, "x", 0,
+     [](const std::string& dir, const Writer& w) {
+         EXPECT_TRUE(written_by(w, read_bytes(dir + "/x")));
+         EXPECT_EQ(mode_of(dir + "/x") & 07777, 0600u);
+     }},
+    {"a shared file stays shared, beyond what the umask gives a new one",
+     [](const std::string& dir) { make_file(dir + "/x", 0666); }, "x", 0,
+     [](const std::string& dir, const Writer& w) {
+         EXPECT_TRUE(written_by(w, read_bytes(dir + "/x")));
+         EXPECT_EQ(mode_of(dir + "/x") & 07777, 0666u);
+     }},
+    {"a symbolic link stays a link and the file it names takes the picture",
+     [](const std::string& dir) {
+         mkdir((dir + "/sub").c_str(), 0755);
+         make_file(dir + "/sub/real", 0640);
+         symlink("sub/real", (dir + "/x").c_str());
+     },
+     "x", 0,
+     [](const std::string& dir, const Writer& w) {
+         EXPECT_TRUE(S_ISLNK(mode_of(dir + "/x")));
+         EXPECT_EQ(link_of(dir + "/x"), "sub/real");
+         EXPECT_TRUE(written_by(w, read_bytes(dir + "/sub/real")));
+         EXPECT_EQ(mode_of(dir + "/sub/real") & 07777, 0640u);
+         EXPECT_EQ(dir_entries(dir + "/sub"), std::vector<std::string>{"real"});
+     }},
+    {"a chain of links, absolute and relative, is followed to its end",
+     [](const std::string& dir) {
+         make_file(dir + "/real", 0644);
+         symlink((dir + "/middle").c_str(), (dir + "/x").c_str());
+         symlink("real", (dir + "/middle").c_str());
+     },
+     "x", 0,
+     [](const std::string& dir, const Writer& w) {
+         EXPECT_TRUE(S_ISLNK(mode_of(dir + "/x")));
+         EXPECT_TRUE(S_ISLNK(mode_of(dir + "/middle")));
+         EXPECT_TRUE(written_by(w, read_bytes(dir + "/real")));
+     }},
+    {"a link to a file not there yet creates it",
+     [](const std::string& dir) { symlink("new", (dir + "/x").c_str()); }, "x", 0,
+     [](const std::string& dir, const Writer& w) {
+         EXPECT_TRUE(S_ISLNK(mode_of(dir + "/x")));
+         EXPECT_TRUE(S_ISREG(mode_of(dir + "/new")));
+         EXPECT_TRUE(written_by(w, read_bytes(dir + "/new")));
+         EXPECT_EQ(mode_of(dir + "/new") & 07777, 0644u);
+     }},
+    {"a link to a read-only file is refused and both are kept",
+     [](const std::string& dir) {
+         make_file(dir + "/real", 0444);
+         symlink("real", (dir + "/x").c_str());
+     },
+     "x", -1,
+     [](const std::string& dir, const Writer&) {
+         EXPECT_EQ(link_of(dir + "/x"), "real");
+         EXPECT_EQ(read_bytes(dir + "/real"), OLD);
+     }},
+    {"a loop of links is refused",
+     [](const std::string& dir) {
+         symlink("y", (dir + "/x").c_str());
+         symlink("x", (dir + "/y").c_str());
+     },
+     "x", -1,
+     [](const std::string& dir, const Writer&) {
+         EXPECT_EQ(link_of(dir + "/x"), "y");
+         EXPECT_EQ(link_of(dir + "/y"), "x");
+     }},
+    {"a FIFO is not replaced", [](const std::string& dir) { mkfifo((dir + "/x").c_str(), 0666); }, "x", -1,
+     [](const std::string& dir, const Writer&) { EXPECT_TRUE(S_ISFIFO(mode_of(dir + "/x"))); }},
+};
+
+TEST(PcxWriters, KeepWhatTheUserSetUp)
+{
+    const OrdinaryUser user = ordinary_user();
+    if (!user.available) GTEST_SKIP() << user.why_not;
+    for (const Writer& w : writers) {
+        for (const UserCase& c : user_cases) {
+            SCOPED_TRACE(testing::Message() << w.name << ": " << c.name);
+            const std::string dir = new_temp_dir();
+            c.setup(dir);
+            give_to(user, dir);
+            const std::string path = dir + "/" + c.saved;
+            EXPECT_EQ(as_user(user, [&] {
+                PcxImage image = sample_image();
+                const int result = w.call(path.c_str(), &image, &image.palette);
+                pcx_free(&image);
+                return result;
+            }), c.result);
+            c.check(dir, w);
+            // No temporary file is left behind, whatever the result.
+            for (const std::string& name : dir_entries(dir)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        }
+    }
+}
+
+TEST(PcxWriters, AnotherUsersFileIsRefusedAndKept)
+{
+    // Another user's file in a folder the user may write: as root the test
+    // can make one for root and save as nobody; as anyone else it cannot.
+    const OrdinaryUser user = ordinary_user();
+    if (!user.available) GTEST_SKIP() << user.why_not;
+    if (geteuid() != 0) GTEST_SKIP() << "making a file of another user takes root";
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string dir = new_temp_dir();
+        make_file(dir + "/x", 0644);
+        chown(dir.c_str(), user.uid, user.gid);
+        EXPECT_EQ(as_user(user, [&] {
+            PcxImage image = sample_image();
+            const int result = w.call((dir + "/x").c_str(), &image, &image.palette);
+            pcx_free(&image);
+            return result;
+        }), -1);
+        EXPECT_EQ(read_bytes(dir + "/x"), OLD);
+        struct stat st = {};
+        ASSERT_EQ(stat((dir + "/x").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"x"});
+    }
+}
+
+TEST(PcxWriters, AFileReplacedByRootKeepsItsOwner)
+{
+    const OrdinaryUser user = ordinary_user();
+    if (geteuid() != 0 || !user.available) GTEST_SKIP() << "giving a file to its owner again takes root";
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string path = new_temp_dir() + "/x";
+        make_file(path, 0640);
+        chown(path.c_str(), user.uid, user.gid);
+        PcxImage image = sample_image();
+        EXPECT_EQ(w.call(path.c_str(), &image, &image.palette), 0);
+        pcx_free(&image);
+        struct stat st = {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, user.uid);
+        EXPECT_EQ(st.st_gid, user.gid);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_TRUE(written_by(w, read_bytes(path)));
     }
 }
 
