@@ -6,7 +6,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 MANIFEST ?= $(BUILD)/install_manifest.txt
 
-.PHONY: all build deps test run bench art install uninstall clean
+SANITIZE_BUILD ?= build-sanitize
+
+.PHONY: all build deps test sanitize run bench art install uninstall clean
 
 all: build
 
@@ -19,6 +21,13 @@ deps:
 
 test: deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a build folder of its own.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTV_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: deps build
 	$(BUILD)/ktv examples/demo.pcx
@@ -46,4 +55,4 @@ uninstall:
 	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
