@@ -231,7 +231,9 @@ TEST(PcxEncode, PaddedAndUncodedLayoutsRoundTrip)
                     image.header.bytes_per_line = uint16_t(s.width + extra);
                     image.header.encoding = encoding;
                     ASSERT_NE(pcx_encode(&image), 0u);
-                    if (encoding == 0) EXPECT_EQ(image.encoded_size, size_t(s.width + extra) * size_t(s.height));
+                    if (encoding == 0) {
+                        EXPECT_EQ(image.encoded_size, size_t(s.width + extra) * size_t(s.height));
+                    }
                     const Bytes file = cat({header_bytes(image.header), encoded_of(image), {0x0C}, test_palette_bytes(), {0}});
                     PcxImage from_memory = {};
                     ASSERT_EQ(pcx_decode_memory(file.data(), uint32_t(file.size()), &from_memory), 0);
