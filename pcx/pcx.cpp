@@ -240,15 +240,29 @@ static void pcx_read_span(PcxSource* source, const PcxLayout* layout, uint8_t* o
     else pcx_decode_stream(source, out, count);
 }
 
+// Whether the source has nothing more to give: no bytes and no rest of a
+// run.
+static bool pcx_source_dry(PcxSource* source)
+{
+    return source->run_left == 0 && source->next == source->end && source->refill == nullptr;
+}
+
 // Rows longer than the width: each row's pixels, then its filler decoded
-// into scratch and dropped.
+// into scratch and dropped. Once the source is dry the rest of the picture
+// is 255 at once: a small file announcing rows of 64 KB must not cost
+// gigabytes of filler decoded from nothing.
 static bool pcx_read_padded_rows(PcxSource* source, const PcxLayout* layout, uint8_t* pixels)
 {
     const size_t filler = layout->row_bytes - layout->width;
     uint8_t* scratch = static_cast<uint8_t*>(std::malloc(filler));
     if (scratch == nullptr) return false;
     for (size_t row = 0; row < layout->height; ++row) {
-        pcx_read_span(source, layout, pixels + row * layout->width, layout->width);
+        uint8_t* const out = pixels + row * layout->width;
+        pcx_read_span(source, layout, out, layout->width);
+        if (pcx_source_dry(source)) {
+            std::memset(out + layout->width, PCX_UNREACHED, (layout->height - row - 1) * layout->width);
+            break;
+        }
         pcx_read_span(source, layout, scratch, filler);
     }
     std::free(scratch);

@@ -1,0 +1,20 @@
+// The fuzz targets: one input in, the module's own checks and a few
+// invariants of ours, any breach a crash. libFuzzer drives them
+// (fuzz/main_libfuzzer.cpp, `make fuzz`), and the ordinary tests feed them
+// the seed corpus and every input the fuzzers ever found at fault
+// (tests/fuzz/), so a finding stays mended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// pcx_decode_memory on the bytes as they stand; a picture it decodes must
+// survive pcx_encode and decode again to the same pixels.
+int fuzz_pcx_decode_memory(const uint8_t* data, size_t size);
+
+// pcx_load on the bytes as a file.
+int fuzz_pcx_load(const uint8_t* data, size_t size);
+
+// script_parse on the bytes as a script: a timeline in frame order within
+// the frame limit, or an error of one short line.
+int fuzz_script_parse(const uint8_t* data, size_t size);
