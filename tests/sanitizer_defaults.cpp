@@ -4,8 +4,14 @@
 #include <dlfcn.h>
 
 // The allocation-failure tests ask for more memory than there is and
-// expect a null pointer back, as from any malloc.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:detect_leaks=1"; }
+// expect a null pointer back, as from any malloc. The test of a machine
+// without SDL preloads a library of its own, which then comes before the
+// sanitizer's runtime: it takes dlopen alone, nothing the runtime needs
+// first.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:detect_leaks=1:verify_asan_link_order=0";
+}
 
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 
