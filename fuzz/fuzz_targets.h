@@ -12,7 +12,8 @@
 // survive pcx_encode and decode again to the same pixels.
 int fuzz_pcx_decode_memory(const uint8_t* data, size_t size);
 
-// pcx_load on the bytes as a file.
+// pcx_load on the bytes as a file, which must decode as pcx_decode_memory
+// decodes the same bytes.
 int fuzz_pcx_load(const uint8_t* data, size_t size);
 
 // script_parse on the bytes as a script: a timeline in frame order within

@@ -1,5 +1,6 @@
 // The PCX loaders under fuzzing: the bytes in memory and the bytes as a
-// file, and for what decodes, the writer's output read back.
+// file, the one checked against the other, and for what decodes, the
+// writer's output read back.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 
 namespace {
 
-// A round trip costs the stream's size a few times over; past this the
-// fuzzer would spend its time filling memory rather than trying inputs.
-constexpr size_t ROUND_TRIP_MAX_BYTES = size_t(1) << 16;
+// What the memory loader takes at least: header, palette and one byte.
+constexpr size_t MEMORY_MIN_BYTES = sizeof(PcxHeader) + PALETTE_SIZE + 1;
+// The checks cost the stream's size a few times over; past this the fuzzer
+// would spend its time filling memory rather than trying inputs.
+constexpr size_t CHECKED_MAX_BYTES = size_t(1) << 16;
 
 [[noreturn]] void breach(const char* what)
 {
@@ -26,10 +29,11 @@ constexpr size_t ROUND_TRIP_MAX_BYTES = size_t(1) << 16;
 size_t width_of(const PcxHeader& h) { return size_t(int64_t(h.xmax) - h.xmin + 1); }
 size_t height_of(const PcxHeader& h) { return size_t(int64_t(h.ymax) - h.ymin + 1); }
 
-// The bytes of the stream the header describes: rows of bytes_per_line
-// when that is more than the width.
+// The bytes of the stream the header describes, rows of bytes_per_line
+// when that is more than the width; 0 for a window with no pixels.
 size_t stream_bytes(const PcxHeader& h)
 {
+    if (h.xmax < h.xmin || h.ymax < h.ymin) return 0;
     const size_t width = width_of(h);
     return (h.bytes_per_line > width ? h.bytes_per_line : width) * height_of(h);
 }
@@ -46,7 +50,6 @@ void check_outcome(int result, const PcxImage& image)
 // trailing byte the memory loader counts, decodes to the same pixels.
 void check_round_trip(PcxImage& image)
 {
-    if (stream_bytes(image.header) > ROUND_TRIP_MAX_BYTES) return;
     const size_t count = width_of(image.header) * height_of(image.header);
     if (pcx_encode(&image) == 0) breach("a decoded picture does not encode");
     std::vector<uint8_t> file(image.encoded, image.encoded + image.encoded_size);
@@ -63,6 +66,34 @@ void check_round_trip(PcxImage& image)
     pcx_free(&again);
 }
 
+// The file loader against the memory loader, which takes the same bytes
+// plus one after the palette. Decoded with two different trailing bytes,
+// a pixel the trailing byte does not reach comes out alike in both, and
+// the file, which lacks that byte, must give it too; a pixel that differs
+// came from the trailing byte, which the file has not, so there it is 255.
+void check_against_memory(const uint8_t* data, size_t size, int loaded, const PcxImage& from_file)
+{
+    if (size + 1 < MEMORY_MIN_BYTES || size >= UINT32_MAX) return;
+    std::vector<uint8_t> bytes(data, data + size);
+    bytes.push_back(0x00);
+    PcxImage low = {}, high = {};
+    const int low_result = pcx_decode_memory(bytes.data(), uint32_t(bytes.size()), &low);
+    bytes.back() = 0xFF;
+    const int high_result = pcx_decode_memory(bytes.data(), uint32_t(bytes.size()), &high);
+    if (low_result != loaded || high_result != loaded) breach("the file and memory loaders disagree on a file");
+    if (loaded == 0) {
+        const size_t count = width_of(from_file.header) * height_of(from_file.header);
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t expected = low.pixels[i] == high.pixels[i] ? low.pixels[i] : 255;
+            if (from_file.pixels[i] != expected) breach("the file loader decodes a pixel the memory loader does not");
+        }
+        if (std::memcmp(low.palette.rgb, from_file.palette.rgb, sizeof low.palette.rgb) != 0)
+            breach("the file and memory loaders read other palettes");
+    }
+    pcx_free(&low);
+    pcx_free(&high);
+}
+
 }  // namespace
 
 int fuzz_pcx_decode_memory(const uint8_t* data, size_t size)
@@ -71,7 +102,7 @@ int fuzz_pcx_decode_memory(const uint8_t* data, size_t size)
     PcxImage image = {};
     const int result = pcx_decode_memory(data, uint32_t(size), &image);
     check_outcome(result, image);
-    if (result == 0) check_round_trip(image);
+    if (result == 0 && stream_bytes(image.header) <= CHECKED_MAX_BYTES) check_round_trip(image);
     pcx_free(&image);
     return 0;
 }
@@ -87,6 +118,9 @@ int fuzz_pcx_load(const uint8_t* data, size_t size)
     PcxImage image = {};
     const int result = pcx_load(path, &image);
     check_outcome(result, image);
+    PcxHeader header = {};
+    std::memcpy(&header, data, size < sizeof header ? size : sizeof header);
+    if (stream_bytes(header) <= CHECKED_MAX_BYTES) check_against_memory(data, size, result, image);
     pcx_free(&image);
     return 0;
 }
