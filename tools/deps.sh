@@ -2,11 +2,12 @@
 # Installs the Debian packages that the build and the tests need, when any
 # is missing. Quiet and quick when everything is there.
 set -e
-# The build and its tests; the window test's X server and driver; the
-# manual pages' and desktop entry's checkers; clang and its runtime for
-# `make fuzz`; and the PCX writers of other programs, the real-world files
-# the decoder is tried on.
-PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+# The build and its tests (giflib for the recordings); the window test's X
+# server and driver; the manual pages' and desktop entry's checkers; clang
+# and its runtime for `make fuzz`; and the PCX writers of other programs,
+# the real-world files the decoder is tried on (Pillow also writes the PNG
+# sheets the tests load).
+PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool
 groff-base desktop-file-utils
 clang libclang-rt-dev

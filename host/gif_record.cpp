@@ -1,0 +1,380 @@
+// The GIF writer over giflib. A recording is written as it goes, under a
+// temporary name beside its destination, and renamed when it ends, as the
+// shots are: a reader never finds half an animation, and a recording that
+// fails leaves nothing behind.
+//
+// A frame is written only once the next different one shows, since only
+// then is its time known; and the frame before it is held back one step
+// further, so that a last frame too short to stand alone can still be
+// joined into it.
+#include "host/gif_record.h"
+
+#include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int COLOURS = 256;
+constexpr int COLOUR_RESOLUTION = 8;
+constexpr double HUNDREDTHS_PER_SECOND = 100;
+constexpr uint64_t SHORTEST_DELAY = 2;      // players show nothing faster
+constexpr uint64_t LONGEST_DELAY = 65535;   // the delay field's 16 bits
+// The application extension that makes players loop: NETSCAPE2.0, sub-block
+// 1, loop count 0 (forever).
+const GifByteType LOOP_APPLICATION[] = "NETSCAPE2.0";
+const GifByteType LOOP_FOREVER[] = {1, 0, 0};
+
+// Where giflib's bytes go. giflib does not check the write of the trailer,
+// so the first failed write is kept here and looked at when the file closes.
+struct GifSink {
+    std::FILE* file = nullptr;
+    int error = 0;  // errno of the first failed write, 0 while all went well
+};
+
+int sink_write(GifFileType* gif, const GifByteType* bytes, int count)
+{
+    auto* sink = static_cast<GifSink*>(gif->UserData);
+    if (sink->error != 0) return 0;
+    const size_t written = std::fwrite(bytes, 1, size_t(count), sink->file);
+    if (written != size_t(count)) sink->error = errno != 0 ? errno : EIO;
+    return int(written);
+}
+
+// One picture as recorded: the region's colour indexes, unscaled, and the
+// colours the DAC gave them.
+struct GifPicture {
+    std::vector<uint8_t> pixels;
+    uint8_t palette[COLOURS][3] = {};
+
+    bool same_as(const GifPicture& other) const
+    {
+        return pixels == other.pixels && std::memcmp(palette, other.palette, sizeof palette) == 0;
+    }
+};
+
+uint8_t eight_bits(uint8_t six_bits)
+{
+    const unsigned v = six_bits & 0x3Fu;
+    return uint8_t((v << 2) | (v >> 4));
+}
+
+uint64_t hundredths(double seconds) { return uint64_t(std::llround(seconds * HUNDREDTHS_PER_SECOND)); }
+
+// The mode a new file gets from fopen: 0666 less the umask, which can only
+// be read by setting it, so it is put straight back.
+mode_t new_file_mode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mode_t(0666) & ~mask;
+}
+
+std::string absolute_path(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full.string();
+}
+
+}  // namespace
+
+struct GifRecordingState {
+    GifSink sink;
+    GifFileType* gif = nullptr;
+    ColorMapObject* colours = nullptr;  // refilled for every frame
+    std::string temporary;
+    GifRegion region;
+    int scale = 1;
+    bool screen_written = false;
+    std::vector<uint8_t> row;  // one row as written, scaled
+
+    GifPicture incoming;   // the frame being looked at
+    GifPicture current;    // the picture showing, its time still growing
+    GifPicture held;       // the last picture closed, not yet written
+    bool has_current = false;
+    bool has_held = false;
+    double current_seconds = 0;
+    double shown_seconds = 0;     // display time of every picture closed
+    uint64_t held_delay = 0;
+    uint64_t assigned = 0;        // hundredths given to the held and written pictures
+
+    ~GifRecordingState()
+    {
+        if (colours != nullptr) GifFreeMapObject(colours);
+    }
+};
+
+namespace {
+
+using State = GifRecordingState;
+
+bool giflib_failed(State& s, int code, std::string& reason)
+{
+    reason = s.sink.error != 0 ? std::strerror(s.sink.error) : GifErrorString(code);
+    return false;
+}
+
+void fill_colours(State& s, const uint8_t (*palette)[3])
+{
+    GifColorType* c = s.colours->Colors;
+    for (int i = 0; i < COLOURS; ++i) {
+        c[i].Red = eight_bits(palette[i][0]);
+        c[i].Green = eight_bits(palette[i][1]);
+        c[i].Blue = eight_bits(palette[i][2]);
+    }
+}
+
+// The region's pixels from the frame; what lies beyond the frame's rows
+// (a rectangle of 240 rows over a display of 200) shows colour 0, as the
+// monitor's border does.
+void take_picture(const State& s, const pc::ScanFrame& frame, GifPicture& out)
+{
+    const GifRegion& r = s.region;
+    out.pixels.assign(size_t(r.width) * size_t(r.height), 0);
+    const int columns = std::max(0, std::min(r.width, frame.width - r.x));
+    const int rows = std::max(0, std::min(r.height, frame.height - r.y));
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(out.pixels.data() + size_t(y) * size_t(r.width),
+                    frame.pixels + size_t(r.y + y) * size_t(frame.width) + size_t(r.x), size_t(columns));
+    std::memcpy(out.palette, frame.palette, sizeof out.palette);
+}
+
+// The logical screen, its colours those of the first frame, and the loop.
+bool write_screen(State& s, const pc::ScanFrame& frame, std::string& reason)
+{
+    if (s.region.width == 0) s.region = GifRegion{0, 0, frame.width, frame.height};
+    s.row.resize(size_t(s.region.width) * size_t(s.scale));
+    fill_colours(s, frame.palette);
+    EGifSetGifVersion(s.gif, true);
+    if (EGifPutScreenDesc(s.gif, s.region.width * s.scale, s.region.height * s.scale, COLOUR_RESOLUTION, 0,
+                          s.colours) == GIF_ERROR ||
+        EGifPutExtensionLeader(s.gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(s.gif, sizeof LOOP_APPLICATION - 1, LOOP_APPLICATION) == GIF_ERROR ||
+        EGifPutExtensionBlock(s.gif, sizeof LOOP_FOREVER, LOOP_FOREVER) == GIF_ERROR ||
+        EGifPutExtensionTrailer(s.gif) == GIF_ERROR)
+        return giflib_failed(s, s.gif->Error, reason);
+    s.screen_written = true;
+    return true;
+}
+
+// One GIF frame: its delay, its own colour table and its pixels, each
+// source pixel a square of scale x scale.
+bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::string& reason)
+{
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = int(delay);
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    fill_colours(s, picture.palette);
+    const int width = s.region.width * s.scale;
+    if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR ||
+        EGifPutImageDesc(s.gif, 0, 0, width, s.region.height * s.scale, false, s.colours) == GIF_ERROR)
+        return giflib_failed(s, s.gif->Error, reason);
+    for (int y = 0; y < s.region.height; ++y) {
+        const uint8_t* source = picture.pixels.data() + size_t(y) * size_t(s.region.width);
+        for (int x = 0; x < width; ++x) s.row[size_t(x)] = source[x / s.scale];
+        for (int copy = 0; copy < s.scale; ++copy)
+            if (EGifPutLine(s.gif, s.row.data(), width) == GIF_ERROR)
+                return giflib_failed(s, s.gif->Error, reason);
+    }
+    return true;
+}
+
+}  // namespace
+
+GifRecording::GifRecording() = default;
+
+GifRecording::~GifRecording() { abandon(); }
+
+bool GifRecording::start(const std::string& path, const GifRegion& region, int scale, std::string& reason)
+{
+    abandon();
+    frames_written_ = 0;
+    hundredths_written_ = 0;
+    path_ = absolute_path(path);
+    auto s = std::make_unique<GifRecordingState>();
+    s->region = region;
+    s->scale = std::clamp(scale, 1, GIF_SCALE_MAX);
+    s->colours = GifMakeMapObject(COLOURS, nullptr);
+    if (s->colours == nullptr) {
+        reason = "out of memory";
+        return false;
+    }
+    std::string name = path_ + ".tmpXXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (fchmod(fd, new_file_mode()) == 0) s->sink.file = fdopen(fd, "wb");
+    if (s->sink.file == nullptr) {
+        reason = std::strerror(errno);
+        close(fd);
+        unlink(name.c_str());
+        return false;
+    }
+    s->temporary = name;
+    int error = 0;
+    s->gif = EGifOpen(&s->sink, sink_write, &error);
+    state_ = std::move(s);
+    if (state_->gif == nullptr) {
+        reason = GifErrorString(error);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+// Pictures that look the same are one; a new picture closes the one before.
+bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason)
+{
+    if (!state_ || !frame.graphics) return true;
+    State& s = *state_;
+    if (!s.screen_written && !write_screen(s, frame, reason)) {
+        abandon();
+        return false;
+    }
+    take_picture(s, frame, s.incoming);
+    if (s.has_current && s.incoming.same_as(s.current)) {
+        s.current_seconds += seconds;
+        return true;
+    }
+    if (s.has_current && !close_current(reason)) {
+        abandon();
+        return false;
+    }
+    std::swap(s.incoming, s.current);
+    s.has_current = true;
+    s.current_seconds = seconds;
+    return true;
+}
+
+bool GifRecording::finish(std::string& reason)
+{
+    if (!state_) {
+        reason = "no recording is open";
+        return false;
+    }
+    State& s = *state_;
+    bool ok = close_last(reason);
+    if (ok && !s.has_held) {
+        reason = "no picture was shown";
+        ok = false;
+    }
+    ok = ok && write_held(reason);
+    if (!ok) {
+        abandon();
+        return false;
+    }
+    return close_file(reason);
+}
+
+// The picture showing has ended: its delay is what the total time has
+// grown to, in hundredths, less what the pictures before it were given.
+// Shorter than players can show, it is joined into the next.
+bool GifRecording::close_current(std::string& reason)
+{
+    State& s = *state_;
+    s.has_current = false;
+    s.shown_seconds += s.current_seconds;
+    const uint64_t total = hundredths(s.shown_seconds);
+    const uint64_t delay = total - s.assigned;
+    if (delay < SHORTEST_DELAY) return true;
+    if (s.has_held && !write_held(reason)) return false;
+    std::swap(s.held, s.current);
+    s.has_held = true;
+    s.held_delay = delay;
+    s.assigned = total;
+    return true;
+}
+
+// The last picture, with nothing after it to be joined into: too short, it
+// is joined into the one before; with none before, it is shown as briefly
+// as players can.
+bool GifRecording::close_last(std::string& reason)
+{
+    State& s = *state_;
+    if (!s.has_current) return true;
+    s.has_current = false;
+    s.shown_seconds += s.current_seconds;
+    const uint64_t total = hundredths(s.shown_seconds);
+    const uint64_t delay = total - s.assigned;
+    if (delay < SHORTEST_DELAY && s.has_held) {
+        s.held_delay += delay;
+        s.assigned = total;
+        return true;
+    }
+    if (s.has_held && !write_held(reason)) return false;
+    std::swap(s.held, s.current);
+    s.has_held = true;
+    s.held_delay = std::max(delay, SHORTEST_DELAY);
+    s.assigned = s.assigned + s.held_delay;
+    return true;
+}
+
+// A delay longer than the field holds is the same picture several times.
+bool GifRecording::write_held(std::string& reason)
+{
+    State& s = *state_;
+    const uint64_t delay = s.held_delay;
+    const uint64_t parts = (delay + LONGEST_DELAY - 1) / LONGEST_DELAY;
+    for (uint64_t i = 0; i < parts; ++i) {
+        const uint64_t part = delay / parts + (i < delay % parts ? 1 : 0);
+        if (!write_frame(s, s.held, part, reason)) return false;
+        ++frames_written_;
+    }
+    hundredths_written_ += delay;
+    s.has_held = false;
+    return true;
+}
+
+// The trailer, then the file onto the disk and under its name.
+bool GifRecording::close_file(std::string& reason)
+{
+    State& s = *state_;
+    int error = 0;
+    const bool closed = EGifCloseFile(s.gif, &error) != GIF_ERROR;
+    s.gif = nullptr;
+    bool ok = closed && s.sink.error == 0;
+    if (!ok) giflib_failed(s, error, reason);
+    std::FILE* file = s.sink.file;
+    s.sink.file = nullptr;
+    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(s.temporary.c_str(), path_.c_str()) != 0) {
+        reason = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) unlink(s.temporary.c_str());
+    state_.reset();
+    return ok;
+}
+
+void GifRecording::abandon()
+{
+    if (!state_) return;
+    State& s = *state_;
+    if (s.gif != nullptr) EGifCloseFile(s.gif, nullptr);
+    if (s.sink.file != nullptr) std::fclose(s.sink.file);
+    if (!s.temporary.empty()) unlink(s.temporary.c_str());
+    state_.reset();
+}
