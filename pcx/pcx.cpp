@@ -1,5 +1,7 @@
 #include "pcx/pcx.h"
 
+#include "pcx/png_sheet.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +18,6 @@
 constexpr uint8_t PCX_VERSION = 5;
 constexpr uint8_t PCX_ENCODING_NONE = 0;  // the pixels as they stand, one byte each
 constexpr uint8_t PCX_BITS_PER_PIXEL = 8;
-// Past this a header is taken for a decompression bomb rather than a sheet:
-// a few hundred bytes could otherwise make us allocate and fill gigabytes.
-// 16384 x 16384 still loads.
-constexpr size_t PCX_MAX_PIXELS = size_t(1) << 28;
 constexpr int PCX_MAX_LINKS = 40;  // symbolic links followed to the file a save replaces
 constexpr size_t PCX_HEADER_SIZE = sizeof(PcxHeader);
 constexpr size_t PCX_READ_BLOCK = 5120;
@@ -374,6 +372,22 @@ static int pcx_load_failed(PcxImage* image)
     return -1;
 }
 
+// A sheet may be an indexed PNG: its signature says so, and no PCX file
+// starts with it.
+static bool pcx_file_is_png()
+{
+    uint8_t signature[PNG_SHEET_SIGNATURE_SIZE];
+    return std::fread(signature, 1, sizeof signature, pcx_file) == sizeof signature &&
+           png_sheet_signature(signature);
+}
+
+static int pcx_load_png(PcxImage* image)
+{
+    const int result = png_sheet_read(pcx_file, image);
+    pcx_close_load_file();
+    return result;
+}
+
 // ---------------------------------------------------------------- encoding
 
 // Encodes one row of the stream: a run is at most 63 bytes and ends with
@@ -616,6 +630,7 @@ int pcx_load(const char* path, PcxImage* image)
     if (pcx_file == nullptr) return -1;
     // The module buffer is the only one: blocks go straight into it.
     std::setvbuf(pcx_file, nullptr, _IONBF, 0);
+    if (pcx_file_is_png()) return pcx_load_png(image);
     PcxLayout layout;
     if (!pcx_read_file_header(image)) return pcx_load_failed(image);
     if (!pcx_loadable_layout(&image->header, &layout)) return pcx_load_failed(image);

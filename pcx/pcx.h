@@ -12,6 +12,12 @@
 
 #include "pcx/palette.h"
 
+// The most pixels a loaded picture may have, whatever its format. Past this
+// a header is taken for a decompression bomb rather than a sheet: a few
+// hundred bytes could otherwise make us allocate and fill gigabytes.
+// 16384 x 16384 still loads.
+constexpr size_t PCX_MAX_PIXELS = size_t(1) << 28;
+
 // The file header exactly as stored. The version, the pixel layout, the
 // window and the line length are read; the rest is carried along untouched,
 // and all of it is written back as it stands.
@@ -62,8 +68,9 @@ struct PcxImage {
 // that cannot be opened, whose header or palette cannot be read whole,
 // whose version is not 5, that has more than one plane or other than 8
 // bits a pixel, whose window holds no pixels or more than 2^28, or pixels
-// that cannot be allocated. A failed load holds nothing. Not reentrant:
-// one load at a time.
+// that cannot be allocated. A file that starts with PNG's signature is
+// read as an indexed PNG sheet instead (pcx/png_sheet.h), into the same
+// record. A failed load holds nothing. Not reentrant: one load at a time.
 int pcx_load(const char* path, PcxImage* image);
 
 // Whether the file at path holds a whole picture, as a save that has

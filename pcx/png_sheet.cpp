@@ -1,0 +1,150 @@
+#include "pcx/png_sheet.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+// ---------------------------------------------------------------- definitions
+
+// The picture record's window is 16-bit signed from column 0.
+constexpr png_uint_32 PNG_SHEET_MAX_SIDE = 32768;
+// The most pixels the loader takes, whatever the format.
+constexpr size_t PNG_SHEET_MAX_PIXELS = size_t(1) << 28;
+constexpr int PNG_SHEET_COLOURS = 256;
+
+// ---------------------------------------------------------------- types
+
+// What a read holds while libpng may leave it by longjmp: kept out of the
+// frame that calls setjmp, so that nothing in it is lost on the way back.
+struct PngSheetRead {
+    png_structp png;
+    png_infop info;
+    uint8_t* pixels;
+};
+
+// ---------------------------------------------------------------- libpng's reports
+
+// libpng reports an error by calling this, which must not return. The
+// programs say in their own words that the file cannot be loaded.
+static void png_sheet_failed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+static void png_sheet_warned(png_structp, png_const_charp) {}
+
+// ---------------------------------------------------------------- the record
+
+// The header a version-5 PCX file of this size has, as the project's own
+// writers make it.
+static void png_sheet_header(PcxHeader* header, png_uint_32 width, png_uint_32 height, const Palette* palette)
+{
+    std::memset(header, 0, sizeof *header);
+    header->manufacturer = 10;
+    header->version = 5;
+    header->encoding = 1;
+    header->bits_per_pixel = 8;
+    header->xmax = int16_t(width - 1);
+    header->ymax = int16_t(height - 1);
+    header->hdpi = 72;
+    header->vdpi = 72;
+    for (int i = 0; i < 48; ++i) header->colormap[i] = uint8_t(palette->rgb[i] << 2);
+    header->planes = 1;
+    header->bytes_per_line = uint16_t(width + (width & 1));
+    header->palette_info = 1;
+}
+
+// The PNG's entries, eight bits a value, as the DAC takes them: the top six
+// bits. The rest of the 256 stay black.
+static void png_sheet_palette(png_structp png, png_infop info, Palette* palette)
+{
+    std::memset(palette->rgb, 0, sizeof palette->rgb);
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &entries, &count) == 0) return;
+    if (count > PNG_SHEET_COLOURS) count = PNG_SHEET_COLOURS;
+    for (int i = 0; i < count; ++i) {
+        palette->rgb[3 * i] = uint8_t(entries[i].red >> 2);
+        palette->rgb[3 * i + 1] = uint8_t(entries[i].green >> 2);
+        palette->rgb[3 * i + 2] = uint8_t(entries[i].blue >> 2);
+    }
+}
+
+// ---------------------------------------------------------------- decoding
+
+static bool png_sheet_usable(png_structp png, png_infop info)
+{
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    return png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && width > 0 && height > 0 &&
+           width <= PNG_SHEET_MAX_SIDE && height <= PNG_SHEET_MAX_SIDE &&
+           size_t(width) * size_t(height) <= PNG_SHEET_MAX_PIXELS;
+}
+
+// Every row of every pass, one byte a pixel; libpng puts each pass's pixels
+// in their places, so after the last pass the picture is whole.
+static void png_sheet_rows(png_structp png, int passes, uint8_t* pixels, png_uint_32 width, png_uint_32 height)
+{
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + size_t(y) * width, nullptr);
+}
+
+// The libpng part, kept free of C++ objects and of locals changed after
+// setjmp: an error comes back through the longjmp and releases what `read`
+// holds.
+static int png_sheet_decode(PngSheetRead* read, std::FILE* file, PcxImage* image)
+{
+    if (setjmp(png_jmpbuf(read->png))) {
+        std::free(read->pixels);
+        read->pixels = nullptr;
+        return -1;
+    }
+    png_init_io(read->png, file);
+    png_set_sig_bytes(read->png, int(PNG_SHEET_SIGNATURE_SIZE));
+    png_set_user_limits(read->png, PNG_SHEET_MAX_SIDE, PNG_SHEET_MAX_SIDE);
+    // An index past the palette shows entry 0's black rather than refusing
+    // the sheet: the entries a file lacks are black anyway.
+    png_set_check_for_invalid_index(read->png, 0);
+    png_read_info(read->png, read->info);
+    if (!png_sheet_usable(read->png, read->info)) return -1;
+    const png_uint_32 width = png_get_image_width(read->png, read->info);
+    const png_uint_32 height = png_get_image_height(read->png, read->info);
+    png_set_packing(read->png);
+    const int passes = png_set_interlace_handling(read->png);
+    png_read_update_info(read->png, read->info);
+    if (png_get_rowbytes(read->png, read->info) != width) return -1;
+    read->pixels = static_cast<uint8_t*>(std::malloc(size_t(width) * height));
+    if (read->pixels == nullptr) return -1;
+    png_sheet_rows(read->png, passes, read->pixels, width, height);
+    // A file cut short after its pixels is cut short all the same.
+    png_read_end(read->png, nullptr);
+    png_sheet_palette(read->png, read->info, &image->palette);
+    png_sheet_header(&image->header, width, height, &image->palette);
+    image->pixels = read->pixels;
+    read->pixels = nullptr;
+    return 0;
+}
+
+// ---------------------------------------------------------------- public operations
+
+bool png_sheet_signature(const uint8_t* bytes)
+{
+    return png_sig_cmp(bytes, 0, PNG_SHEET_SIGNATURE_SIZE) == 0;
+}
+
+int png_sheet_read(std::FILE* file, PcxImage* image)
+{
+    if (file == nullptr || image == nullptr) return -1;
+    image->pixels = nullptr;
+    image->encoded = nullptr;
+    PngSheetRead read = {nullptr, nullptr, nullptr};
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_sheet_failed, png_sheet_warned);
+    if (read.png == nullptr) return -1;
+    read.info = png_create_info_struct(read.png);
+    int result = -1;
+    if (read.info != nullptr) result = png_sheet_decode(&read, file, image);
+    png_destroy_read_struct(&read.png, &read.info, nullptr);
+    return result;
+}

@@ -1,0 +1,267 @@
+// Indexed PNG sheets through the file loader: every depth, interlaced or
+// not, short palettes, files written by libpng here and by Pillow; and every
+// PNG that is no such sheet, or is damaged, refused holding nothing.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "pcx/pcx.h"
+#include "pcx/pcx_test_util.h"
+#include "support/child_process.h"
+#include "support/pcx_fixture.h"
+#include "support/png_write.h"
+
+namespace {
+
+// Loads `bytes` as a file named sheet.png, through pcx_load.
+int load_png(const std::string& bytes, PcxImage* image)
+{
+    const std::string path = new_temp_dir() + "/sheet.png";
+    write_file(path, bytes);
+    return pcx_load(path.c_str(), image);
+}
+
+// What the record must hold for `spec`: its indexes one a byte, its entries'
+// top six bits with the rest black, and a version-5 PCX header of its size.
+void expect_holds(const PcxImage& image, const PngSpec& spec, const std::string& tag)
+{
+    ASSERT_NE(image.pixels, nullptr) << tag;
+    EXPECT_EQ(image.encoded, nullptr) << tag;
+    const PcxHeader& h = image.header;
+    EXPECT_EQ(h.manufacturer, 10) << tag;
+    EXPECT_EQ(h.version, 5) << tag;
+    EXPECT_EQ(h.encoding, 1) << tag;
+    EXPECT_EQ(h.bits_per_pixel, 8) << tag;
+    EXPECT_EQ(h.planes, 1) << tag;
+    EXPECT_EQ(h.xmin, 0) << tag;
+    EXPECT_EQ(h.ymin, 0) << tag;
+    EXPECT_EQ(h.xmax, spec.width - 1) << tag;
+    EXPECT_EQ(h.ymax, spec.height - 1) << tag;
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + spec.samples.size()), spec.samples) << tag;
+    Bytes palette(768, 0);
+    for (size_t i = 0; i < spec.palette.size(); ++i)
+        for (size_t c = 0; c < 3; ++c) palette[3 * i + c] = uint8_t(spec.palette[i][c] >> 2);
+    EXPECT_EQ(Bytes(image.palette.rgb, image.palette.rgb + 768), palette) << tag;
+}
+
+struct SheetCase {
+    const char* what;
+    PngSpec spec;
+};
+
+std::vector<SheetCase> sheets()
+{
+    std::vector<SheetCase> cases;
+    // Odd widths, so that the packed depths end a row inside a byte.
+    for (int depth : {1, 2, 4, 8})
+        for (bool interlaced : {false, true}) {
+            PngSpec spec = png_spec_palette(37, 23, depth, 0, depth);
+            spec.interlaced = interlaced;
+            cases.push_back({interlaced ? "interlaced" : "plain", spec});
+        }
+    cases.push_back({"a sheet's size", png_spec_palette(512, 384, 8, 0, 9)});
+    cases.push_back({"one pixel", png_spec_palette(1, 1, 1, 0, 1)});
+    // Five entries for indexes up to 15: the ones past the palette show
+    // entry values 0, and the pixels keep their indexes.
+    cases.push_back({"a short palette", png_spec_palette(40, 9, 4, 5, 3)});
+    PngSpec transparent = png_spec_palette(16, 16, 8, 200, 4);
+    transparent.transparency = {0, 128, 255};
+    cases.push_back({"transparency, which the display has none of", transparent});
+    return cases;
+}
+
+TEST(PngSheet, PaletteImagesOfEveryDepthAreTheirIndexesAndColours)
+{
+    for (const SheetCase& c : sheets()) {
+        const std::string tag = std::string(c.what) + ", depth " + std::to_string(c.spec.bit_depth);
+        const std::string bytes = png_encode(c.spec);
+        ASSERT_FALSE(bytes.empty()) << tag;
+        PcxImage image = marked_image();
+        ASSERT_EQ(load_png(bytes, &image), 0) << tag;
+        expect_holds(image, c.spec, tag);
+        pcx_free(&image);
+    }
+}
+
+// A PNG with a header of any size and no picture behind it.
+std::string header_only(png_uint_32 width, png_uint_32 height)
+{
+    PngSpec spec = png_spec_palette(1, 1, 8, 0, 0);
+    std::string file = png_encode(spec);
+    const size_t ihdr = png_chunk_offset(file, "IHDR");
+    for (int i = 0; i < 4; ++i) {
+        file[ihdr + 8 + size_t(i)] = char(width >> (24 - 8 * i));
+        file[ihdr + 12 + size_t(i)] = char(height >> (24 - 8 * i));
+    }
+    return png_fix_crcs(file);
+}
+
+std::vector<std::pair<std::string, std::string>> refused_files()
+{
+    auto other_kind = [](int color_type, int depth) {
+        PngSpec spec;
+        spec.width = 20;
+        spec.height = 10;
+        spec.color_type = color_type;
+        spec.bit_depth = depth;
+        const int channels = color_type == PNG_COLOR_TYPE_RGB         ? 3
+                             : color_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                             : color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                        : 1;
+        spec.samples.resize(size_t(20 * 10 * channels));
+        for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = uint8_t((i * 37) % (1 << std::min(depth, 8)));
+        return png_encode(spec);
+    };
+    const std::string good = png_encode(png_spec_palette(64, 48, 8, 0, 5));
+    const size_t idat = png_chunk_offset(good, "IDAT");
+    const size_t iend = png_chunk_offset(good, "IEND");
+    std::string bad_idat_crc = good;
+    bad_idat_crc[iend - 1] = char(bad_idat_crc[iend - 1] ^ 0x40);
+    std::string bad_ihdr_crc = good;
+    bad_ihdr_crc[8 + 8 + 13] = char(bad_ihdr_crc[8 + 8 + 13] ^ 1);
+    std::string bad_deflate = good;  // the compressed data scrambled, the CRCs right again
+    for (size_t i = idat + 12; i < iend - 8; i += 3) bad_deflate[i] = char(bad_deflate[i] ^ 0x5A);
+    bad_deflate = png_fix_crcs(bad_deflate);
+    std::string no_palette = good;
+    const size_t plte = png_chunk_offset(good, "PLTE");
+    no_palette.erase(plte, idat - plte);
+    std::string bad_signature = good;
+    bad_signature[4] = 'X';
+    return {
+        {"RGB", other_kind(PNG_COLOR_TYPE_RGB, 8)},
+        {"RGB of 16 bits", other_kind(PNG_COLOR_TYPE_RGB, 16)},
+        {"grey", other_kind(PNG_COLOR_TYPE_GRAY, 8)},
+        {"grey of 1 bit", other_kind(PNG_COLOR_TYPE_GRAY, 1)},
+        {"RGBA", other_kind(PNG_COLOR_TYPE_RGB_ALPHA, 8)},
+        {"grey and alpha", other_kind(PNG_COLOR_TYPE_GRAY_ALPHA, 8)},
+        {"the signature alone", good.substr(0, 8)},
+        {"cut in the header", good.substr(0, 20)},
+        {"cut in the pixels", good.substr(0, idat + 30)},
+        {"cut before the end chunk", good.substr(0, iend)},
+        {"the end chunk cut", good.substr(0, good.size() - 3)},
+        {"an image data CRC wrong", bad_idat_crc},
+        {"a header CRC wrong", bad_ihdr_crc},
+        {"compressed data scrambled", bad_deflate},
+        {"no palette", no_palette},
+        {"a damaged signature", bad_signature},
+        {"a side of 32769", header_only(32769, 1)},
+        {"no rows", header_only(10, 0)},
+    };
+}
+
+TEST(PngSheet, WhatIsNoIndexedSheetOrIsDamagedIsRefusedHoldingNothing)
+{
+    const size_t fds = open_fd_count();
+    for (const auto& [what, bytes] : refused_files()) {
+        ASSERT_FALSE(bytes.empty()) << what;
+        PcxImage image = marked_image();
+        EXPECT_EQ(load_png(bytes, &image), -1) << what;
+        EXPECT_EQ(image.pixels, nullptr) << what;
+        EXPECT_EQ(image.encoded, nullptr) << what;
+        EXPECT_EQ(open_fd_count(), fds) << what;
+    }
+}
+
+TEST(PngSheet, MorePixelsThanTheLoaderTakesAreRefusedBeforeTheyAreRead)
+{
+    // A whole, valid file of 2^28 pixels and one row more, all zero, which
+    // packs small at one bit a pixel.
+    PngSpec spec;
+    spec.width = 32768;
+    spec.height = 8193;
+    spec.bit_depth = 1;
+    spec.palette = {{0, 0, 0}, {255, 255, 255}};
+    const std::string bytes = png_encode(spec);
+    ASSERT_FALSE(bytes.empty());
+    PcxImage image = marked_image();
+    EXPECT_EQ(load_png(bytes, &image), -1);
+    EXPECT_EQ(image.pixels, nullptr);
+}
+
+TEST(PngSheet, TheLargestSheetTakenIsRefusedOnlyWhenMemoryIsShort)
+{
+    // 16384 x 16384 is 2^28 pixels, the most taken: with too little memory
+    // for them the load fails cleanly, and nothing stays allocated.
+    PcxImage image = marked_image();
+    int result = 0;
+    {
+        ScopedLimit limit(RLIMIT_AS, rlim_t(1) << 27);
+        result = load_png(header_only(16384, 16384), &image);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(image.pixels, nullptr);
+}
+
+TEST(PngSheet, PcxFilesLoadAsBefore)
+{
+    // A PCX file's first byte is 10, never PNG's 89h.
+    const PcxFixture picture = pcx_fixture_pattern(30, 20);
+    const std::string bytes = pcx_fixture_bytes(picture);
+    PcxImage image = marked_image();
+    const std::string path = new_temp_dir() + "/sheet.png";
+    write_file(path, bytes);
+    ASSERT_EQ(pcx_load(path.c_str(), &image), 0);
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + picture.pixels.size()), picture.pixels);
+    pcx_free(&image);
+}
+
+// ---- Pillow, an independent writer, where it is installed
+
+// The first Python that has PIL; empty when none has.
+std::string python_with_pil()
+{
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        const ChildResult r = run_child({python, "-c", "import PIL"});
+        if (r.status == 0) return python;
+    }
+    return {};
+}
+
+// Pillow writes a palette image of 2^bits entries (its `bits` option picks
+// the depth), pixel (x, y) = (x + 3 y) mod 2^bits, entry i = (7 i, 255 - 5 i,
+// 3 i + 128) mod 256, as png_spec_palette makes them.
+const char* const PILLOW_WRITER = R"(
+import sys
+from PIL import Image
+path, width, height, bits = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+n = 1 << bits
+im = Image.new('P', (width, height))
+im.putdata([(x + 3 * y) % n for y in range(height) for x in range(width)])
+palette = []
+for i in range(n):
+    palette += [(7 * i) % 256, (255 - 5 * i) % 256, (3 * i + 128) % 256]
+im.putpalette(palette)
+im.save(path, bits=bits, optimize=False)
+)";
+
+TEST(PngSheet, SheetsPillowWroteAreTheirIndexesAndColours)
+{
+    const std::string python = python_with_pil();
+    if (python.empty()) GTEST_SKIP() << "no Python with PIL (Debian's python3-pil, which make deps installs)";
+    const std::string dir = new_temp_dir();
+    for (int bits : {1, 2, 4, 8}) {
+        const std::string path = dir + "/pillow" + std::to_string(bits) + ".png";
+        const ChildResult r = run_child({python, "-c", PILLOW_WRITER, path, "45", "31", std::to_string(bits)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        PngSpec expected = png_spec_palette(45, 31, bits, 0, 0);
+        PcxImage image = marked_image();
+        ASSERT_EQ(pcx_load(path.c_str(), &image), 0) << bits;
+        // Pillow may keep fewer bits or entries than asked; what it wrote
+        // must still come back as these indexes and colours.
+        Bytes palette(768, 0);
+        for (size_t i = 0; i < expected.palette.size(); ++i)
+            for (size_t c = 0; c < 3; ++c) palette[3 * i + c] = uint8_t(expected.palette[i][c] >> 2);
+        EXPECT_EQ(Bytes(image.pixels, image.pixels + expected.samples.size()), expected.samples) << bits;
+        EXPECT_EQ(Bytes(image.palette.rgb, image.palette.rgb + 3 * expected.palette.size()),
+                  Bytes(palette.begin(), palette.begin() + 3 * long(expected.palette.size())))
+            << bits;
+        EXPECT_EQ(image.header.xmax, 44);
+        EXPECT_EQ(image.header.ymax, 30);
+        pcx_free(&image);
+    }
+}
+
+}  // namespace

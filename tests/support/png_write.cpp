@@ -1,0 +1,121 @@
+#include "support/png_write.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int channels_of(int color_type)
+{
+    switch (color_type) {
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    default: return 1;
+    }
+}
+
+uint32_t be32(const std::string& s, size_t at)
+{
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+           uint8_t(s[at + 3]);
+}
+
+// The libpng part, C-style: rows are prepared by the caller, and nothing
+// here has a destructor for the longjmp of an error to skip.
+bool write_stream(std::FILE* file, const PngSpec& spec, png_bytep* rows, const png_color* palette)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    // Tests write indexes past a short palette on purpose.
+    png_set_check_for_invalid_index(png, 0);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bit_depth, spec.color_type,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) png_set_PLTE(png, info, palette, int(spec.palette.size()));
+    if (!spec.transparency.empty())
+        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    png_write_info(png, info);
+    if (spec.bit_depth < 8) png_set_packing(png);
+    if (spec.bit_depth == 16) png_set_swap(png);  // the samples below are little-endian
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+PngSpec png_spec_palette(int width, int height, int depth, int entries, int seed)
+{
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bit_depth = depth;
+    const int count = entries > 0 ? entries : 1 << depth;
+    const int values = 1 << depth;
+    spec.samples.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) spec.samples[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x + 3 * y + seed) % values);
+    for (int i = 0; i < count; ++i)
+        spec.palette.push_back({uint8_t(7 * i + seed), uint8_t(255 - 5 * i), uint8_t(3 * i + 128)});
+    return spec;
+}
+
+std::string png_encode(const PngSpec& spec)
+{
+    const int bytes_per_sample = spec.bit_depth == 16 ? 2 : 1;
+    const size_t row_bytes = size_t(spec.width) * size_t(channels_of(spec.color_type)) * size_t(bytes_per_sample);
+    // Samples of 16 bits are the 8-bit values times 257, so both halves show.
+    // Without samples every row is the same row of zeros.
+    const size_t stored_rows = spec.samples.empty() ? 1 : size_t(spec.height);
+    std::vector<uint8_t> data(row_bytes * stored_rows);
+    for (size_t i = 0; i < spec.samples.size(); ++i)
+        for (int b = 0; b < bytes_per_sample; ++b) data[i * size_t(bytes_per_sample) + size_t(b)] = spec.samples[i];
+    std::vector<png_bytep> rows(size_t(spec.height));
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = data.data() + (y % stored_rows) * row_bytes;
+    std::vector<png_color> palette;
+    for (const auto& c : spec.palette) palette.push_back(png_color{c[0], c[1], c[2]});
+
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    if (file == nullptr) return {};
+    const bool ok = write_stream(file, spec, rows.data(), palette.data());
+    std::fclose(file);
+    std::string bytes = ok ? std::string(buffer, size) : std::string();
+    std::free(buffer);
+    return bytes;
+}
+
+std::string png_fix_crcs(std::string file)
+{
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const uint32_t length = be32(file, at);
+        if (at + 12 + length > file.size()) break;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), uInt(length + 4));
+        for (int i = 0; i < 4; ++i) file[at + 8 + length + size_t(i)] = char((crc >> (24 - 8 * i)) & 0xFF);
+        at += 12 + length;
+    }
+    return file;
+}
+
+size_t png_chunk_offset(const std::string& file, const char* type)
+{
+    for (size_t at = 8; at + 8 <= file.size();) {
+        if (std::memcmp(file.data() + at + 4, type, 4) == 0) return at;
+        at += 12 + be32(file, at);
+    }
+    return std::string::npos;
+}

@@ -1,0 +1,34 @@
+// PNG files for tests, written with libpng by the tests themselves: palette
+// images of every depth and the kinds a sheet must not be.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PngSpec {
+    int width = 0, height = 0;
+    int color_type = 3;      // PNG_COLOR_TYPE_PALETTE
+    int bit_depth = 8;
+    bool interlaced = false;
+    std::vector<uint8_t> samples;                 // row-major, one value a sample, unpacked; none: all 0
+    std::vector<std::array<uint8_t, 3>> palette;  // PLTE, palette images only
+    std::vector<uint8_t> transparency;            // tRNS alphas, palette images only
+};
+
+// A palette image whose pixel (x, y) is (x + 3 y + seed) mod the number of
+// entries, which is 2^depth unless `entries` says fewer; entry i is
+// (7 i + seed, 255 - 5 i, 3 i + 128) in eight bits.
+PngSpec png_spec_palette(int width, int height, int depth, int entries = 0, int seed = 0);
+
+// The file's bytes; empty when libpng refused to write them.
+std::string png_encode(const PngSpec& spec);
+
+// The file with the CRC of every chunk put right, after a test changed the
+// chunks' data on purpose.
+std::string png_fix_crcs(std::string file);
+
+// Where chunk `type` (e.g. "IDAT") starts in the file: its length field.
+// std::string::npos when it has none.
+size_t png_chunk_offset(const std::string& file, const char* type);
