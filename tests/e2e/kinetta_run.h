@@ -126,24 +126,26 @@ inline std::vector<std::string> kinetta_argv(const std::vector<std::string>& arg
     return argv;
 }
 
-// A fresh directory holding sheet.pcx and script.txt.
-inline std::string kinetta_dir(const std::string& tag, const std::string& sheet_bytes, const Script& script)
+// A fresh directory holding sheet.pcx (or `sheet_name`) and script.txt.
+inline std::string kinetta_dir(const std::string& tag, const std::string& sheet_bytes, const Script& script,
+                               const std::string& sheet_name = "sheet.pcx")
 {
     const std::string dir = make_temp_dir(tag);
-    write_file(dir + "/sheet.pcx", sheet_bytes);
+    write_file(dir + "/" + sheet_name, sheet_bytes);
     write_file(dir + "/script.txt", script.text());
     return dir;
 }
 
 // Runs `kinetta --headless [options] --script script.txt sheet.pcx` there.
 inline KinettaRun run_kinetta(const std::string& tag, const std::string& sheet_bytes, const Script& script,
-                              const std::vector<std::string>& options = {})
+                              const std::vector<std::string>& options = {},
+                              const std::string& sheet_name = "sheet.pcx")
 {
     KinettaRun run;
-    run.dir = kinetta_dir(tag, sheet_bytes, script);
+    run.dir = kinetta_dir(tag, sheet_bytes, script, sheet_name);
     std::vector<std::string> args = {"--headless"};
     args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {"--script", "script.txt", "sheet.pcx"});
+    args.insert(args.end(), {"--script", "script.txt", sheet_name});
     ChildOptions child;
     child.working_dir = run.dir;
     child.timeout_s = 60;

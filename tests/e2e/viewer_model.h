@@ -366,17 +366,17 @@ struct KtvRun {
 };
 
 // Runs `ktv --headless [options] --script script.txt sheet.pcx` in a fresh
-// directory holding the sheet's bytes.
+// directory holding the sheet's bytes under that name (or `sheet_name`).
 inline KtvRun run_ktv(const std::string& tag, const std::string& sheet_bytes, const Script& script,
-                   const std::vector<std::string>& options = {})
+                   const std::vector<std::string>& options = {}, const std::string& sheet_name = "sheet.pcx")
 {
     KtvRun run;
     run.dir = make_temp_dir(tag);
-    write_file(run.dir + "/sheet.pcx", sheet_bytes);
+    write_file(run.dir + "/" + sheet_name, sheet_bytes);
     write_file(run.dir + "/script.txt", script.text());
     std::vector<std::string> argv = {KTV_BIN, "--headless"};
     argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), {"--script", "script.txt", "sheet.pcx"});
+    argv.insert(argv.end(), {"--script", "script.txt", sheet_name});
     ChildOptions child;
     child.working_dir = run.dir;
     child.timeout_s = 60;

@@ -102,18 +102,7 @@ std::string header_only(png_uint_32 width, png_uint_32 height)
 std::vector<std::pair<std::string, std::string>> refused_files()
 {
     auto other_kind = [](int color_type, int depth) {
-        PngSpec spec;
-        spec.width = 20;
-        spec.height = 10;
-        spec.color_type = color_type;
-        spec.bit_depth = depth;
-        const int channels = color_type == PNG_COLOR_TYPE_RGB         ? 3
-                             : color_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                             : color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                        : 1;
-        spec.samples.resize(size_t(20 * 10 * channels));
-        for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = uint8_t((i * 37) % (1 << std::min(depth, 8)));
-        return png_encode(spec);
+        return png_encode(png_spec_of_kind(color_type, depth, 20, 10));
     };
     const std::string good = png_encode(png_spec_palette(64, 48, 8, 0, 5));
     const size_t idat = png_chunk_offset(good, "IDAT");

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,19 @@ PngSpec png_spec_palette(int width, int height, int depth, int entries, int seed
         for (int x = 0; x < width; ++x) spec.samples[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x + 3 * y + seed) % values);
     for (int i = 0; i < count; ++i)
         spec.palette.push_back({uint8_t(7 * i + seed), uint8_t(255 - 5 * i), uint8_t(3 * i + 128)});
+    return spec;
+}
+
+PngSpec png_spec_of_kind(int color_type, int depth, int width, int height)
+{
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.color_type = color_type;
+    spec.bit_depth = depth;
+    spec.samples.resize(size_t(width) * size_t(height) * size_t(channels_of(color_type)));
+    const size_t values = size_t(1) << std::min(depth, 8);
+    for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = uint8_t((i * 37) % values);
     return spec;
 }
 

@@ -22,6 +22,10 @@ struct PngSpec {
 // (7 i + seed, 255 - 5 i, 3 i + 128) in eight bits.
 PngSpec png_spec_palette(int width, int height, int depth, int entries = 0, int seed = 0);
 
+// An image of another colour type (grey, RGB, their alpha forms) whose
+// samples run through the values the depth allows.
+PngSpec png_spec_of_kind(int color_type, int depth, int width, int height);
+
 // The file's bytes; empty when libpng refused to write them.
 std::string png_encode(const PngSpec& spec);
 
