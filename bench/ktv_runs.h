@@ -9,11 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,11 +57,12 @@ inline void tap(KeySchedule& keys, uint64_t frame, uint8_t make)
     keys[frame + 1].push_back(uint8_t(make | BREAK));
 }
 
+inline std::string demo_sheet() { return std::string(KTV_SOURCE_DIR) + "/examples/demo.pcx"; }
+
 inline void run_ktv(benchmark::State& state, const KeySchedule& keys)
 {
-    const std::string sheet = std::string(KTV_SOURCE_DIR) + "/examples/demo.pcx";
     std::string arg0 = "ktv";
-    std::string arg1 = sheet;
+    std::string arg1 = demo_sheet();
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     // The about text would drown the report: send the program's output away.
     std::fflush(stdout);
@@ -78,6 +83,43 @@ inline void run_ktv(benchmark::State& state, const KeySchedule& keys)
     close(saved_stdout);
     close(null_out);
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+// Runs ktv on the demo sheet in a child process, over the link `make_link`
+// builds there, and returns the seconds from power-on to the link's end
+// (what a link does when the run ends counts too); 0 when ktv did not quit
+// cleanly. Comparisons of whole runs take a child a run, as ktv runs once a
+// process: each child starts from this process's state.
+inline double time_ktv_in_child(const std::function<std::unique_ptr<pc::HostLink>()>& make_link)
+{
+    int result[2];
+    if (pipe(result) != 0) return 0;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null_out = open("/dev/null", O_WRONLY);
+        dup2(null_out, STDOUT_FILENO);
+        std::string arg0 = "ktv";
+        std::string arg1 = demo_sheet();
+        char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        const auto start = std::chrono::steady_clock::now();
+        pc::machine_reset(pc::MachineConfig{});
+        std::unique_ptr<pc::HostLink> link = make_link();
+        pc::host_attach(link.get());
+        const int status = ktv_main(2, argv);
+        pc::host_attach(nullptr);
+        link.reset();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != 0) seconds = 0;
+        const bool sent = write(result[1], &seconds, sizeof seconds) == ssize_t(sizeof seconds);
+        _exit(sent ? 0 : 1);
+    }
+    close(result[1]);
+    double seconds = 0;
+    if (child < 0 || read(result[0], &seconds, sizeof seconds) != ssize_t(sizeof seconds)) seconds = 0;
+    close(result[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return seconds;
 }
 
 }  // namespace bench

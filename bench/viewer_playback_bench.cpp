@@ -1,18 +1,29 @@
 // ktv's sequences headless: a recording that fills the sequence and its
-// playback at the fastest speed, frames per second of the whole run.
+// playback at the fastest speed, frames per second of the whole run; and
+// the same run with the playback's tile view recorded into a GIF, against
+// the run without, as a ratio of their times in one go.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 #include "bench/ktv_runs.h"
+#include "host/screen_recorder.h"
 
 namespace {
 
 using bench::tap;
 
 constexpr uint8_t EQUALS = 0x0D, P = 0x19, RBRACKET = 0x1B, V = 0x2F;
+constexpr int RUNS_EACH = 9;
+constexpr double RECORDING_LIMIT = 4.0 / 3.0;  // at most a third more time
 
 // Speed 1, 1022 tile keys one a frame and one more that the full buffer
-// drops, the playback of all of them, then Esc.
-void BM_RecordAndPlayFullSequence(benchmark::State& state)
+// drops, the playback of all of them from `playback` on, then Esc.
+bench::KeySchedule full_sequence(uint64_t* playback)
 {
     const uint8_t tiles[] = {0x10, 0x11, 0x12, 0x13, 0x1E, 0x1F, 0x20, 0x21, 0x2C, 0x2D, 0x2E};
     bench::KeySchedule keys;
@@ -24,10 +35,70 @@ void BM_RecordAndPlayFullSequence(benchmark::State& state)
     tap(keys, frame, V);
     frame += 6;
     tap(keys, frame, P);
+    if (playback != nullptr) *playback = frame;
     frame += 2 + 2 * 1022 + 10;
     tap(keys, frame, bench::ESC);
-    bench::run_ktv(state, keys);
+    return keys;
 }
+
+// The keys, and the tile view recorded from the playback on as a script's
+// `record PATH 62 41 64 64` records it, finished when the run ends.
+class RecordingTheTileView : public bench::KeysAtFrames {
+public:
+    RecordingTheTileView(bench::KeySchedule keys, uint64_t from, std::string path)
+        : KeysAtFrames(std::move(keys)), from_(from), path_(std::move(path)), recorder_("ktv")
+    {
+    }
+    void display_start(uint64_t frame) override
+    {
+        if (frame == from_) recorder_.start(path_, GifRegion{62, 41, 64, 64}, 1, "record", frame);
+        recorder_.frame_shown(frame);
+    }
+
+private:
+    uint64_t from_;
+    std::string path_;
+    ScreenRecorder recorder_;
+};
+
+// Both runs a child each, in turns, the fastest of each kind kept. Runs
+// before anything runs ktv in this process: the children start from here.
+void BM_RecordingThePlaybackAsGif(benchmark::State& state)
+{
+    uint64_t playback = 0;
+    const bench::KeySchedule keys = full_sequence(&playback);
+    const std::string path = "/tmp/ktv-bench-" + std::to_string(getpid()) + ".gif";
+    double plain = 1e9, recording = 1e9;
+    for (auto _ : state) {
+        for (int i = 0; i < RUNS_EACH; ++i) {
+            plain = std::min(plain, bench::time_ktv_in_child([&] { return std::make_unique<bench::KeysAtFrames>(keys); }));
+            recording = std::min(recording, bench::time_ktv_in_child([&] {
+                                     return std::make_unique<RecordingTheTileView>(keys, playback, path);
+                                 }));
+            // A new file each time, as a recording mostly is: one put over
+            // an old file makes the file system write it out at once.
+            std::remove(path.c_str());
+        }
+    }
+    if (plain <= 0 || recording <= 0) {
+        state.SkipWithError("ktv did not quit cleanly");
+        return;
+    }
+    const double ratio = recording / plain;
+    if (ratio > RECORDING_LIMIT) {
+        char why[160];
+        std::snprintf(why, sizeof why, "recording costs more than a third more time: %.1f ms against %.1f ms, %.2f",
+                      recording * 1000, plain * 1000, ratio);
+        state.SkipWithError(why);
+        return;
+    }
+    state.counters["plain_ms"] = plain * 1000;
+    state.counters["recording_ms"] = recording * 1000;
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_RecordingThePlaybackAsGif)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RecordAndPlayFullSequence(benchmark::State& state) { bench::run_ktv(state, full_sequence(nullptr)); }
 BENCHMARK(BM_RecordAndPlayFullSequence)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

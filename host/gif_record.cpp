@@ -3,10 +3,13 @@
 // shots are: a reader never finds half an animation, and a recording that
 // fails leaves nothing behind.
 //
-// A frame is written only once the next different one shows, since only
-// then is its time known; and the frame before it is held back one step
-// further, so that a last frame too short to stand alone can still be
-// joined into it.
+// A picture is written only once the next different one shows, since only
+// then is its time known; and the picture before it is held back one step
+// further, so that a last picture too short to stand alone can still be
+// joined into it. Compression is the costly part, and recordings show the
+// same pictures again and again (a played sequence loops over its tiles, a
+// fade keeps its pixels): a picture's compressed pixels are kept and, when
+// it comes back, written again as they are, in its new colour table.
 #include "host/gif_record.h"
 
 #include <gif_lib.h>
@@ -18,7 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,27 +32,57 @@ namespace {
 constexpr int COLOURS = 256;
 constexpr int COLOUR_RESOLUTION = 8;
 constexpr double HUNDREDTHS_PER_SECOND = 100;
-constexpr uint64_t SHORTEST_DELAY = 2;      // players show nothing faster
-constexpr uint64_t LONGEST_DELAY = 65535;   // the delay field's 16 bits
+constexpr uint64_t SHORTEST_DELAY = 2;     // players show nothing faster
+constexpr uint64_t LONGEST_DELAY = 65535;  // the delay field's 16 bits
+constexpr size_t SINK_BUFFER = 64 * 1024;
+constexpr size_t KEPT_PICTURES = 64;                   // compressed pictures kept for reuse
+constexpr size_t KEPT_BYTES = size_t(32) << 20;        // and the memory they may take
 // The application extension that makes players loop: NETSCAPE2.0, sub-block
 // 1, loop count 0 (forever).
 const GifByteType LOOP_APPLICATION[] = "NETSCAPE2.0";
 const GifByteType LOOP_FOREVER[] = {1, 0, 0};
 
-// Where giflib's bytes go. giflib does not check the write of the trailer,
-// so the first failed write is kept here and looked at when the file closes.
+// Where giflib's bytes go: the file, through a buffer of our own, as giflib
+// writes a colour table three bytes at a time. giflib does not check the
+// write of the trailer, so the first failed write is kept here and looked
+// at when the file closes. While a picture is compressed its bytes are also
+// caught, to be kept.
 struct GifSink {
-    std::FILE* file = nullptr;
+    int fd = -1;
     int error = 0;  // errno of the first failed write, 0 while all went well
+    std::vector<uint8_t>* catching = nullptr;
+    size_t used = 0;
+    uint8_t buffer[SINK_BUFFER];
 };
+
+bool sink_flush(GifSink& sink)
+{
+    size_t done = 0;
+    while (sink.error == 0 && done < sink.used) {
+        const ssize_t n = write(sink.fd, sink.buffer + done, sink.used - done);
+        if (n > 0) done += size_t(n);
+        else if (n == 0) sink.error = EIO;
+        else if (errno != EINTR) sink.error = errno;
+    }
+    sink.used = 0;
+    return sink.error == 0;
+}
 
 int sink_write(GifFileType* gif, const GifByteType* bytes, int count)
 {
     auto* sink = static_cast<GifSink*>(gif->UserData);
-    if (sink->error != 0) return 0;
-    const size_t written = std::fwrite(bytes, 1, size_t(count), sink->file);
-    if (written != size_t(count)) sink->error = errno != 0 ? errno : EIO;
-    return int(written);
+    const size_t n = size_t(count);
+    if (sink->catching != nullptr) sink->catching->insert(sink->catching->end(), bytes, bytes + n);
+    if (sink->used + n > SINK_BUFFER && !sink_flush(*sink)) return 0;
+    if (n > SINK_BUFFER) {
+        // More than the buffer holds (giflib writes at most 256 at once).
+        std::memcpy(sink->buffer, bytes, SINK_BUFFER);
+        sink->used = SINK_BUFFER;
+        return sink_flush(*sink) ? int(SINK_BUFFER) : 0;
+    }
+    std::memcpy(sink->buffer + sink->used, bytes, n);
+    sink->used += n;
+    return count;
 }
 
 // One picture as recorded: the region's colour indexes, unscaled, and the
@@ -62,10 +97,33 @@ struct GifPicture {
     }
 };
 
+// A picture's pixels as compressed: the data sub-blocks giflib wrote for
+// them, up to and with the empty block that ends them.
+struct GifKept {
+    uint64_t hash = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> code;
+};
+
 uint8_t eight_bits(uint8_t six_bits)
 {
     const unsigned v = six_bits & 0x3Fu;
     return uint8_t((v << 2) | (v >> 4));
+}
+
+// FNV-1a over eight bytes at a time: enough to tell pictures apart before
+// they are compared whole.
+uint64_t hash_of(const std::vector<uint8_t>& pixels)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    size_t i = 0;
+    for (; i + 8 <= pixels.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels.data() + i, 8);
+        hash = (hash ^ word) * 0x100000001B3ull;
+    }
+    for (; i < pixels.size(); ++i) hash = (hash ^ pixels[i]) * 0x100000001B3ull;
+    return hash;
 }
 
 uint64_t hundredths(double seconds) { return uint64_t(std::llround(seconds * HUNDREDTHS_PER_SECOND)); }
@@ -89,6 +147,7 @@ std::string absolute_path(const std::string& path)
 }  // namespace
 
 struct GifRecordingState {
+    // ---- the file
     GifSink sink;
     GifFileType* gif = nullptr;
     ColorMapObject* colours = nullptr;  // refilled for every frame
@@ -96,17 +155,21 @@ struct GifRecordingState {
     GifRegion region;
     int scale = 1;
     bool screen_written = false;
-    std::vector<uint8_t> row;  // one row as written, scaled
+    std::vector<uint8_t> row;    // one row as written, scaled
+    std::deque<GifKept> kept;    // compressed pictures, the newest last
+    size_t kept_bytes = 0;
 
-    GifPicture incoming;   // the frame being looked at
-    GifPicture current;    // the picture showing, its time still growing
-    GifPicture held;       // the last picture closed, not yet written
+    // ---- the pictures and their times
+    // Swapped as the pictures move on, so held apart.
+    std::unique_ptr<GifPicture> incoming = std::make_unique<GifPicture>();  // the frame being looked at
+    std::unique_ptr<GifPicture> current = std::make_unique<GifPicture>();   // the picture showing, its time growing
+    std::unique_ptr<GifPicture> held = std::make_unique<GifPicture>();      // the last closed, not yet written
     bool has_current = false;
     bool has_held = false;
     double current_seconds = 0;
-    double shown_seconds = 0;     // display time of every picture closed
+    double shown_seconds = 0;  // display time of every picture closed
     uint64_t held_delay = 0;
-    uint64_t assigned = 0;        // hundredths given to the held and written pictures
+    uint64_t assigned = 0;     // hundredths given to the held and written pictures
 
     ~GifRecordingState()
     {
@@ -140,9 +203,10 @@ void fill_colours(State& s, const uint8_t (*palette)[3])
 void take_picture(const State& s, const pc::ScanFrame& frame, GifPicture& out)
 {
     const GifRegion& r = s.region;
-    out.pixels.assign(size_t(r.width) * size_t(r.height), 0);
     const int columns = std::max(0, std::min(r.width, frame.width - r.x));
     const int rows = std::max(0, std::min(r.height, frame.height - r.y));
+    if (columns == r.width && rows == r.height) out.pixels.resize(size_t(r.width) * size_t(r.height));
+    else out.pixels.assign(size_t(r.width) * size_t(r.height), 0);
     for (int y = 0; y < rows; ++y)
         std::memcpy(out.pixels.data() + size_t(y) * size_t(r.width),
                     frame.pixels + size_t(r.y + y) * size_t(frame.width) + size_t(r.x), size_t(columns));
@@ -167,8 +231,67 @@ bool write_screen(State& s, const pc::ScanFrame& frame, std::string& reason)
     return true;
 }
 
-// One GIF frame: its delay, its own colour table and its pixels, each
-// source pixel a square of scale x scale.
+// A row with each pixel repeated scale times, in the state's row buffer.
+const uint8_t* scaled_row(State& s, const uint8_t* row)
+{
+    uint8_t* out = s.row.data();
+    for (int x = 0; x < s.region.width; ++x, out += s.scale) std::memset(out, row[x], size_t(s.scale));
+    return s.row.data();
+}
+
+// The pixels compressed by giflib, each source pixel a square of scale x
+// scale, their bytes caught in `code`.
+bool compress_pixels(State& s, const GifPicture& picture, std::vector<uint8_t>& code, std::string& reason)
+{
+    const int width = s.region.width * s.scale;
+    s.sink.catching = &code;
+    for (int y = 0; y < s.region.height; ++y) {
+        const uint8_t* row = picture.pixels.data() + size_t(y) * size_t(s.region.width);
+        if (s.scale > 1) row = scaled_row(s, row);
+        // giflib takes the row as writable, though it only reads it.
+        for (int copy = 0; copy < s.scale; ++copy)
+            if (EGifPutLine(s.gif, const_cast<uint8_t*>(row), width) == GIF_ERROR) {
+                s.sink.catching = nullptr;
+                return giflib_failed(s, s.gif->Error, reason);
+            }
+    }
+    s.sink.catching = nullptr;
+    return true;
+}
+
+// Compressed pixels kept before, written again through giflib's call for
+// compressed data, one sub-block at a time, then the empty block.
+bool write_kept(State& s, const GifKept& kept, std::string& reason)
+{
+    const uint8_t* block = kept.code.data();
+    const uint8_t* const end = block + kept.code.size();
+    while (block < end && block[0] != 0 && block + block[0] < end) {
+        if (EGifPutCodeNext(s.gif, block) == GIF_ERROR) return giflib_failed(s, s.gif->Error, reason);
+        block += block[0] + 1;
+    }
+    if (EGifPutCodeNext(s.gif, nullptr) == GIF_ERROR) return giflib_failed(s, s.gif->Error, reason);
+    return true;
+}
+
+const GifKept* find_kept(const State& s, uint64_t hash, const std::vector<uint8_t>& pixels)
+{
+    for (const GifKept& k : s.kept)
+        if (k.hash == hash && k.pixels == pixels) return &k;
+    return nullptr;
+}
+
+// The oldest go first when there are too many or they take too much.
+void keep(State& s, GifKept kept)
+{
+    s.kept_bytes += kept.pixels.size() + kept.code.size();
+    s.kept.push_back(std::move(kept));
+    while (s.kept.size() > KEPT_PICTURES || (s.kept.size() > 1 && s.kept_bytes > KEPT_BYTES)) {
+        s.kept_bytes -= s.kept.front().pixels.size() + s.kept.front().code.size();
+        s.kept.pop_front();
+    }
+}
+
+// One GIF frame: its delay, its own colour table and its pixels.
 bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::string& reason)
 {
     GraphicsControlBlock control{};
@@ -179,17 +302,17 @@ bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::strin
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     fill_colours(s, picture.palette);
-    const int width = s.region.width * s.scale;
     if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR ||
-        EGifPutImageDesc(s.gif, 0, 0, width, s.region.height * s.scale, false, s.colours) == GIF_ERROR)
+        EGifPutImageDesc(s.gif, 0, 0, s.region.width * s.scale, s.region.height * s.scale, false, s.colours) ==
+            GIF_ERROR)
         return giflib_failed(s, s.gif->Error, reason);
-    for (int y = 0; y < s.region.height; ++y) {
-        const uint8_t* source = picture.pixels.data() + size_t(y) * size_t(s.region.width);
-        for (int x = 0; x < width; ++x) s.row[size_t(x)] = source[x / s.scale];
-        for (int copy = 0; copy < s.scale; ++copy)
-            if (EGifPutLine(s.gif, s.row.data(), width) == GIF_ERROR)
-                return giflib_failed(s, s.gif->Error, reason);
-    }
+    const uint64_t hash = hash_of(picture.pixels);
+    if (const GifKept* kept = find_kept(s, hash, picture.pixels)) return write_kept(s, *kept, reason);
+    GifKept fresh;
+    fresh.hash = hash;
+    fresh.pixels = picture.pixels;
+    if (!compress_pixels(s, picture, fresh.code, reason)) return false;
+    keep(s, std::move(fresh));
     return true;
 }
 
@@ -219,14 +342,14 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
         reason = std::strerror(errno);
         return false;
     }
-    if (fchmod(fd, new_file_mode()) == 0) s->sink.file = fdopen(fd, "wb");
-    if (s->sink.file == nullptr) {
+    s->sink.fd = fd;
+    s->temporary = name;
+    if (fchmod(fd, new_file_mode()) != 0) {
         reason = std::strerror(errno);
-        close(fd);
-        unlink(name.c_str());
+        state_ = std::move(s);
+        abandon();
         return false;
     }
-    s->temporary = name;
     int error = 0;
     s->gif = EGifOpen(&s->sink, sink_write, &error);
     state_ = std::move(s);
@@ -238,6 +361,8 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
     return true;
 }
 
+GifRegion GifRecording::region() const { return state_ ? state_->region : GifRegion{}; }
+
 // Pictures that look the same are one; a new picture closes the one before.
 bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason)
 {
@@ -247,8 +372,8 @@ bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::st
         abandon();
         return false;
     }
-    take_picture(s, frame, s.incoming);
-    if (s.has_current && s.incoming.same_as(s.current)) {
+    take_picture(s, frame, *s.incoming);
+    if (s.has_current && s.incoming->same_as(*s.current)) {
         s.current_seconds += seconds;
         return true;
     }
@@ -321,7 +446,7 @@ bool GifRecording::close_last(std::string& reason)
     std::swap(s.held, s.current);
     s.has_held = true;
     s.held_delay = std::max(delay, SHORTEST_DELAY);
-    s.assigned = s.assigned + s.held_delay;
+    s.assigned += s.held_delay;
     return true;
 }
 
@@ -333,7 +458,7 @@ bool GifRecording::write_held(std::string& reason)
     const uint64_t parts = (delay + LONGEST_DELAY - 1) / LONGEST_DELAY;
     for (uint64_t i = 0; i < parts; ++i) {
         const uint64_t part = delay / parts + (i < delay % parts ? 1 : 0);
-        if (!write_frame(s, s.held, part, reason)) return false;
+        if (!write_frame(s, *s.held, part, reason)) return false;
         ++frames_written_;
     }
     hundredths_written_ += delay;
@@ -341,25 +466,20 @@ bool GifRecording::write_held(std::string& reason)
     return true;
 }
 
-// The trailer, then the file onto the disk and under its name.
+// The trailer, then the file under its name.
 bool GifRecording::close_file(std::string& reason)
 {
     State& s = *state_;
     int error = 0;
     const bool closed = EGifCloseFile(s.gif, &error) != GIF_ERROR;
     s.gif = nullptr;
-    bool ok = closed && s.sink.error == 0;
+    bool ok = closed && sink_flush(s.sink);
     if (!ok) giflib_failed(s, error, reason);
-    std::FILE* file = s.sink.file;
-    s.sink.file = nullptr;
-    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+    if (close(s.sink.fd) != 0 && ok) {
         reason = std::strerror(errno);
         ok = false;
     }
-    if (std::fclose(file) != 0 && ok) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
+    s.sink.fd = -1;
     if (ok && std::rename(s.temporary.c_str(), path_.c_str()) != 0) {
         reason = std::strerror(errno);
         ok = false;
@@ -374,7 +494,7 @@ void GifRecording::abandon()
     if (!state_) return;
     State& s = *state_;
     if (s.gif != nullptr) EGifCloseFile(s.gif, nullptr);
-    if (s.sink.file != nullptr) std::fclose(s.sink.file);
+    if (s.sink.fd >= 0) close(s.sink.fd);
     if (!s.temporary.empty()) unlink(s.temporary.c_str());
     state_.reset();
 }

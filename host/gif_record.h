@@ -52,6 +52,10 @@ public:
     // nothing is left behind then. Either way the recording is over.
     bool finish(std::string& reason);
 
+    // The part of the display it takes, for a scan of just that; the whole
+    // display (width 0) until the first frame says how large that is.
+    GifRegion region() const;
+
     // Where the recording goes, as start made it absolute.
     const std::string& path() const { return path_; }
 

@@ -60,32 +60,35 @@ ScanGeometry read_geometry()
     return g;
 }
 
-// One row of pixels from the row whose first character clock is at `ma`.
-void scan_row(uint8_t* out, uint32_t ma, const ScanGeometry& g)
+// Character clocks `first`..`first + count - 1` of the row whose first
+// character clock is at `ma`, into the row `out`.
+void scan_row(uint8_t* out, uint32_t ma, const ScanGeometry& g, int first, int count)
 {
     const uint8_t* planes = vga_memory.planes;
-    const uint32_t first = (ma << g.address_shift) & ADDRESS_MASK;
-    const uint32_t last = first + (uint32_t(g.chars - 1) << g.address_shift);
+    out += PIXELS_PER_CHAR * first;
+    ma += uint32_t(first);
+    const uint32_t start = (ma << g.address_shift) & ADDRESS_MASK;
+    const uint32_t last = start + (uint32_t(count - 1) << g.address_shift);
     if (g.address_shift == 0 && last <= ADDRESS_MASK) {
         // Byte mode: consecutive plane offsets, which the interleave lays side by side.
-        std::memcpy(out, planes + 4 * first, size_t(PIXELS_PER_CHAR) * size_t(g.chars));
+        std::memcpy(out, planes + 4 * start, size_t(PIXELS_PER_CHAR) * size_t(count));
         return;
     }
     if (last <= ADDRESS_MASK) {
         const uint32_t stride = 4u << g.address_shift;
-        const uint8_t* src = planes + 4 * first;
-        for (int c = 0; c < g.chars; ++c) std::memcpy(out + 4 * c, src + stride * uint32_t(c), 4);
+        const uint8_t* src = planes + 4 * start;
+        for (int c = 0; c < count; ++c) std::memcpy(out + 4 * c, src + stride * uint32_t(c), 4);
         return;
     }
-    for (int c = 0; c < g.chars; ++c) {
+    for (int c = 0; c < count; ++c) {
         const uint32_t address = ((ma + uint32_t(c)) << g.address_shift) & ADDRESS_MASK;
         std::memcpy(out + 4 * c, planes + 4 * address, 4);
     }
 }
 
-}  // namespace
-
-void scanout(ScanFrame& out)
+// The frame's size and colours, and the pixels of rows y0..y1 - 1 from
+// character clock c0 to c1 - 1 (clipped to the frame).
+void scan(ScanFrame& out, int y0, int y1, int c0, int c1)
 {
     const bool graphics = (vga.gc[GC_MISC] & GC_MISC_GRAPHICS) != 0;
     out.graphics = graphics;
@@ -97,16 +100,32 @@ void scanout(ScanFrame& out)
     const ScanGeometry g = read_geometry();
     out.width = PIXELS_PER_CHAR * g.chars;
     out.height = std::min(g.lines_shown / g.lines_per_row, FRAME_HEIGHT_PX);
-    for (int y = 0; y < out.height; ++y) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, out.height);
+    c0 = std::max(c0, 0);
+    c1 = std::min(c1, g.chars);
+    for (int y = y0; y < y1 && c0 < c1; ++y) {
         // A row shows what its first scan line shows.
         const int line = y * g.lines_per_row;
         const uint32_t ma = line <= g.line_compare
                                 ? g.start + uint32_t(line / g.lines_per_row) * g.pitch
                                 : uint32_t((line - g.line_compare - 1) / g.lines_per_row) * g.pitch;
-        scan_row(out.pixels + size_t(y) * size_t(out.width), ma, g);
+        scan_row(out.pixels + size_t(y) * size_t(out.width), ma, g, c0, c1 - c0);
     }
     const uint8_t mask = vga.pel_mask;
-    for (int i = 0; i < 256; ++i) std::memcpy(out.palette[i], vga.dac[i & mask], 3);
+    if (mask == 0xFF) std::memcpy(out.palette, vga.dac, sizeof out.palette);
+    else
+        for (int i = 0; i < 256; ++i) std::memcpy(out.palette[i], vga.dac[i & mask], 3);
+}
+
+}  // namespace
+
+void scanout(ScanFrame& out) { scan(out, 0, FRAME_HEIGHT_PX, 0, FRAME_WIDTH_PX / PIXELS_PER_CHAR); }
+
+void scanout_window(ScanFrame& out, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) x = y = width = height = 0;
+    scan(out, y, y + height, x / PIXELS_PER_CHAR, (x + width + PIXELS_PER_CHAR - 1) / PIXELS_PER_CHAR);
 }
 
 bool picture_changed()

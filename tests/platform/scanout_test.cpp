@@ -3,7 +3,9 @@
 // screen, the CRTC's addressing and row geometry, text mode, the PEL mask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +112,43 @@ TEST_F(ScanoutTest, BelowTheSplitLineTheDisplayShowsMemoryFromOffset0)
     set_split(0);  // line compare 3FFh: no split
     scan();
     for (int y = 0; y < 240; ++y) ASSERT_EQ(at(17, y), page_pixel(1, 17, y)) << y;
+}
+
+TEST_F(ScanoutTest, AWindowScansItsCharacterClocksAsTheWholeFrameDoes)
+{
+    struct Window {
+        int x, y, width, height;
+    };
+    const Window windows[] = {{62, 41, 64, 64}, {0, 0, 320, 240}, {1, 199, 3, 41}, {317, 230, 10, 10}, {5, 5, 0, 9}};
+    set_mode(0x13);
+    std::vector<uint8_t> image(64000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = mode13h_pixel(int(i % 320), int(i / 320));
+    vram_write_block(0, image.data(), image.size());
+    for (int mode = 0; mode < 2; ++mode) {
+        if (mode == 1) {
+            set_unchained_mode(19280);
+            draw_page(1, 19280);
+            set_line_compare(300);  // and the split screen
+        }
+        const pc::ScanFrame whole = scan();
+        for (const Window& w : windows) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", window at " + std::to_string(w.x) + "," + std::to_string(w.y));
+            auto part = std::make_unique<pc::ScanFrame>();
+            std::memset(part->pixels, 0xAB, sizeof part->pixels);
+            pc::scanout_window(*part, w.x, w.y, w.width, w.height);
+            ASSERT_EQ(part->width, whole.width);
+            ASSERT_EQ(part->height, whole.height);
+            EXPECT_EQ(std::memcmp(part->palette, whole.palette, sizeof whole.palette), 0);
+            const int x0 = w.x / 4 * 4, x1 = std::min((w.x + w.width + 3) / 4 * 4, whole.width);
+            const int y1 = std::min(w.y + w.height, whole.height);
+            for (int y = 0; y < whole.height; ++y)
+                for (int x = 0; x < whole.width; ++x) {
+                    const size_t i = size_t(y) * size_t(whole.width) + size_t(x);
+                    const bool inside = w.width > 0 && x >= x0 && x < x1 && y >= w.y && y < y1;
+                    ASSERT_EQ(part->pixels[i], inside ? whole.pixels[i] : 0xAB) << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST_F(ScanoutTest, MemoryAddressesFollowByteWordAndDoublewordMode)

@@ -1,0 +1,82 @@
+// The display into a GIF: a scan of just the recorded part of each frame,
+// which keeps a recording of the tile view nearly free, and the run's
+// messages about it.
+#include "host/screen_recorder.h"
+
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+namespace {
+
+constexpr int DISPLAY_WIDTH_PX = 320;
+constexpr int DISPLAY_MAX_HEIGHT_PX = 240;
+
+bool file_exists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+ScreenRecorder::ScreenRecorder(std::string program_name)
+    : program_name_(std::move(program_name)), frame_(std::make_unique<pc::ScanFrame>())
+{
+}
+
+ScreenRecorder::~ScreenRecorder() { stop(pc::frame_count() + 1); }
+
+bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int scale, std::string label,
+                           uint64_t frame)
+{
+    stop(frame);
+    label_ = std::move(label);
+    shown_ = false;
+    std::string reason;
+    if (recording_.start(path, region, scale, reason)) return true;
+    report(frame, "cannot write", reason);
+    return false;
+}
+
+void ScreenRecorder::frame_shown(uint64_t frame)
+{
+    if (!recording_.active()) return;
+    GifRegion r = recording_.region();
+    if (r.width == 0) r = GifRegion{0, 0, DISPLAY_WIDTH_PX, DISPLAY_MAX_HEIGHT_PX};
+    pc::scanout_window(*frame_, r.x, r.y, r.width, r.height);
+    shown_ = shown_ || frame_->graphics;
+    std::string reason;
+    if (!recording_.add_frame(*frame_, 1.0 / pc::refresh_rate_hz(), reason)) report(frame, "cannot write", reason);
+}
+
+bool ScreenRecorder::stop(uint64_t frame)
+{
+    if (!recording_.active()) return true;
+    std::string reason;
+    if (recording_.finish(reason)) return true;
+    report(frame, shown_ ? "cannot write" : "nothing recorded", reason);
+    return false;
+}
+
+void ScreenRecorder::report(uint64_t frame, const char* what, const std::string& reason) const
+{
+    std::fprintf(stderr, "%s: %s at frame %" PRIu64 ": %s: %s\n", program_name_.c_str(), label_.c_str(), frame, what,
+                 reason.c_str());
+}
+
+std::string screen_recording_name(const std::string& program_name)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = program_name + "-" + stamp;
+    std::string name = base + ".gif";
+    for (int n = 2; file_exists(name); ++n) name = base + "-" + std::to_string(n) + ".gif";
+    return name;
+}
