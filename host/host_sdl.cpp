@@ -14,6 +14,7 @@
 #include "host/key_pacer.h"
 #include "host/keys.h"
 #include "host/playback.h"
+#include "host/screen_recorder.h"
 #include "host/sdl_library.h"
 
 namespace {
@@ -104,6 +105,7 @@ public:
           program_name_(session.program_name),
           title_(session.title),
           options_(session.options),
+          recorder_(session.program_name),
           shown_(std::make_unique<pc::ScanFrame>()),
           incoming_(std::make_unique<pc::ScanFrame>())
     {
@@ -125,6 +127,7 @@ public:
     void display_start(uint64_t frame) override
     {
         update_picture();
+        recorder_.frame_shown(frame);
         if (playback_.show_frame(frame)) end_run(0);
     }
 
@@ -135,8 +138,10 @@ public:
     }
 
 private:
+    // A recording the user started is kept, whatever ends the run.
     [[noreturn]] void end_run(int status)
     {
+        recorder_.stop(pc::frame_count());
         if (status == 0) playback_.report_shots_not_taken(pc::frame_count());
         shutdown();
         host_exit(status);
@@ -339,6 +344,10 @@ private:
     {
         const bool down = event.type == SDL_KEYDOWN;
         if (event.keysym.scancode == SDL_SCANCODE_RETURN && alt_enter(event, down)) return;
+        if (event.keysym.scancode == SDL_SCANCODE_F12) {
+            record_key(event, down);
+            return;
+        }
         if (!visible_) return;
         const Key* key = key_by_sdl_scancode(event.keysym.scancode);
         if (key == nullptr) return;
@@ -360,6 +369,13 @@ private:
         if (!enter_taken_) return false;
         if (!down) enter_taken_ = false;
         return true;
+    }
+
+    // F12 belongs to the window, as Alt+Enter does: a press starts or stops
+    // a recording of the display; its repeats and release go nowhere.
+    void record_key(const SDL_KeyboardEvent& event, bool down)
+    {
+        if (down && event.repeat == 0) recorder_.toggle(pc::frame_count());
     }
 
     // The host pointer maps absolutely: its place in the picture rectangle
@@ -392,6 +408,7 @@ private:
     std::string program_name_;
     std::string title_;
     HostOptions options_;
+    ScreenRecorder recorder_;                  // F12's
     std::unique_ptr<pc::ScanFrame> shown_;     // what the window shows
     std::unique_ptr<pc::ScanFrame> incoming_;  // the latest scanout
     SDL_Window* window_ = nullptr;

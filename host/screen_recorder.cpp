@@ -14,6 +14,7 @@ namespace {
 
 constexpr int DISPLAY_WIDTH_PX = 320;
 constexpr int DISPLAY_MAX_HEIGHT_PX = 240;
+constexpr int USER_RECORDING_SCALE = 2;
 
 bool file_exists(const std::string& path)
 {
@@ -28,7 +29,7 @@ ScreenRecorder::ScreenRecorder(std::string program_name)
 {
 }
 
-ScreenRecorder::~ScreenRecorder() { stop(pc::frame_count() + 1); }
+ScreenRecorder::~ScreenRecorder() { stop(pc::frame_count()); }
 
 bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int scale, std::string label,
                            uint64_t frame)
@@ -60,6 +61,21 @@ bool ScreenRecorder::stop(uint64_t frame)
     if (recording_.finish(reason)) return true;
     report(frame, shown_ ? "cannot write" : "nothing recorded", reason);
     return false;
+}
+
+void ScreenRecorder::toggle(uint64_t frame)
+{
+    if (recording_.active()) {
+        if (stop(frame))
+            std::fprintf(stderr, "%s: recorded %" PRIu64 " frames, %.2f s, to %s\n", program_name_.c_str(),
+                         recording_.frames_written(), double(recording_.hundredths_written()) / 100,
+                         recording_.path().c_str());
+        return;
+    }
+    const std::string name = screen_recording_name(program_name_);
+    if (start(name, GifRegion{}, USER_RECORDING_SCALE, "recording '" + name + "'", frame))
+        std::fprintf(stderr, "%s: recording the display to %s (F12 stops)\n", program_name_.c_str(),
+                     recording_.path().c_str());
 }
 
 void ScreenRecorder::report(uint64_t frame, const char* what, const std::string& reason) const

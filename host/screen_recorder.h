@@ -34,6 +34,11 @@ public:
     // Nothing happens when none is open.
     bool stop(uint64_t frame);
 
+    // The user's key for recordings (F12 in the window): starts a recording
+    // of the whole display at scale 2 into screen_recording_name(), or
+    // stops the one it started, and says on standard error where it went.
+    void toggle(uint64_t frame);
+
     bool active() const { return recording_.active(); }
 
     // The recording's file, absolute; what the last stop wrote.

@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 
 #include "pcx/pcx.h"
 #include "support/child_process.h"
+#include "support/gif_read.h"
 #include "support/pcx_fixture.h"
 #include "support/png_read.h"
 
@@ -60,11 +64,12 @@ public:
     ~Process() { stop(); }
 
     bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               const std::string& out_path, const std::string& err_path)
+               const std::string& out_path, const std::string& err_path, const std::string& working_dir = "")
     {
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
+            if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
             const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int in = open("/dev/null", O_RDONLY);
@@ -208,13 +213,14 @@ protected:
         return xdotool(move).status == 0;
     }
 
-    // Starts `argv` on the X display, its output in <dir>/<tag>.out and .err,
-    // and finds its window by title; empty when it never showed one.
+    // Starts `argv` on the X display in the test's directory, its output in
+    // <dir>/<tag>.out and .err, and finds its window by title; empty when it
+    // never showed one.
     std::string open_window(Process& program, const std::vector<std::string>& argv,
                             const std::string& tag, const std::string& title)
     {
         if (!program.start(argv, {display_, "SDL_VIDEODRIVER=x11"}, dir_ + "/" + tag + ".out",
-                           dir_ + "/" + tag + ".err"))
+                           dir_ + "/" + tag + ".err", dir_))
             return "";
         const ChildResult found = xdotool({"search", "--sync", "--name", title});
         if (found.status != 0) return "";
@@ -295,6 +301,75 @@ TEST_F(WindowTest, TapsQuickerThanAFrameStillReachTheProgram)
     EXPECT_TRUE(eventually([&] { return probe.ended(status); }));
     EXPECT_EQ(status, 0) << file_bytes(dir_ + "/probe.err");
     EXPECT_EQ(file_bytes(dir_ + "/probe.out"), "probe: done\n");
+}
+
+// F12 records the display, the whole of it at scale 2, into a file named
+// for the program and the time in the working directory, says so, and
+// never reaches the program: the probe's lamp for keys it has no use for
+// stays off while F12 is held, and lights for another key.
+TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
+{
+    Process probe;
+    const std::string window = open_window(probe, {KTV_PROBE_BIN}, "probe", "^probe$");
+    ASSERT_FALSE(window.empty()) << file_bytes(dir_ + "/probe.err");
+    ASSERT_TRUE(eventually([&] { return screen_shows(100, 5, GREEN) && screen_shows(315, 195, GREY); }));
+    ASSERT_TRUE(point_at(window, 200, 120));
+    xdotool({"windowfocus", window});
+    // How often the host has said `text` on standard error.
+    const auto said = [&](const std::string& text) {
+        const std::string err = file_bytes(dir_ + "/probe.err");
+        int times = 0;
+        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++times;
+        return times;
+    };
+
+    ASSERT_EQ(xdotool({"keydown", "F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return said("probe: recording the display to " + dir_ + "/probe-") == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(screen_shows(315, 195, GREY));
+    ASSERT_EQ(xdotool({"keyup", "F12"}).status, 0);
+    ASSERT_EQ(xdotool({"keydown", "a"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return screen_shows(315, 195, RED); }));
+    ASSERT_EQ(xdotool({"keyup", "a"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return screen_shows(315, 195, GREY); }));
+    ASSERT_EQ(xdotool({"key", "F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return said("probe: recorded ") == 1; }));
+
+    // A second recording, still open when the program ends: kept.
+    ASSERT_EQ(xdotool({"key", "F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return said("(F12 stops)") == 2; }));
+    ASSERT_EQ(xdotool({"keydown", "Escape"}).status, 0);
+    int status = -1;
+    EXPECT_TRUE(eventually([&] { return probe.ended(status); }));
+    xdotool({"keyup", "Escape"});
+    EXPECT_EQ(status, 0) << file_bytes(dir_ + "/probe.err");
+
+    std::vector<std::string> gifs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind("probe-", 0) == 0) gifs.push_back(name);
+    }
+    std::sort(gifs.begin(), gifs.end());
+    ASSERT_EQ(gifs.size(), 2u) << file_bytes(dir_ + "/probe.err");
+    for (const std::string& name : gifs) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"(probe-\d{8}-\d{6}(-\d+)?\.gif)")));
+        GifAnimation gif;
+        std::string reason;
+        ASSERT_TRUE(gif_read(dir_ + "/" + name, gif, reason)) << reason;
+        EXPECT_EQ(gif.width, 640);
+        EXPECT_EQ(gif.height, 400);
+        EXPECT_TRUE(gif.loops_forever);
+        ASSERT_FALSE(gif.frames.empty());
+        // The probe's background, blue, in every frame, twice as large.
+        for (const GifFrame& f : gif.frames) {
+            ASSERT_EQ(f.pixels.size(), 640u * 400u);
+            EXPECT_EQ(f.pixels[size_t(2 * 100) * 640 + 2 * 150], 1);
+            EXPECT_EQ(f.pixels[size_t(2 * 100 + 1) * 640 + 2 * 150 + 1], 1);
+            EXPECT_EQ(f.palette[1], (std::array<uint8_t, 3>{0, 0, 170}));
+            EXPECT_GE(f.delay, 2);
+        }
+    }
 }
 
 // The colour a DAC entry of a picture's palette shows on the X screen.

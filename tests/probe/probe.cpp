@@ -37,6 +37,7 @@ constexpr int SQUARE = 10;
 constexpr int COUNTER_Y = 12;
 constexpr int COUNTER_BITS = 16;
 constexpr int LAMP_X = 0, LAMP_Y = 190;
+constexpr int OTHER_LAMP_X = 310, OTHER_LAMP_Y = 190;  // any other key down
 // One mark for each press of Space the loop has seen, left to right.
 constexpr int PRESS_Y = 20, PRESS_MARK = 8, PRESS_STEP = 10, PRESS_MARKS = 32;
 
@@ -108,11 +109,21 @@ void draw_presses(int presses)
         fill_rect(i * PRESS_STEP, PRESS_Y, PRESS_MARK, PRESS_MARK, COLOUR_PRESS);
 }
 
+// Whether a key the probe has no use for is down: a key the host keeps
+// to itself (F12, Enter of Alt+Enter) must never light it.
+bool other_key_down()
+{
+    for (int code = 0; code < 128; ++code)
+        if (code != SCAN_ESC && code != SCAN_SPACE && key_down[code]) return true;
+    return false;
+}
+
 void draw_frame(const MouseState& mouse, uint32_t pass, int presses)
 {
     std::memset(back_buffer, COLOUR_BACKGROUND, SCREEN_W * SCREEN_H);
     fill_rect(0, 0, SCREEN_W, BAR_H, key_down[SCAN_SPACE] ? COLOUR_KEY_DOWN : COLOUR_KEY_UP);
     fill_rect(LAMP_X, LAMP_Y, SQUARE, SQUARE, mouse.left ? COLOUR_BUTTON_DOWN : COLOUR_BUTTON_UP);
+    fill_rect(OTHER_LAMP_X, OTHER_LAMP_Y, SQUARE, SQUARE, other_key_down() ? COLOUR_KEY_DOWN : COLOUR_BUTTON_UP);
     draw_counter(pass);
     draw_presses(presses);
     fill_rect(mouse.x, mouse.y, SQUARE, SQUARE, COLOUR_POINTER);
