@@ -46,7 +46,7 @@ const OptionRow OPTIONS[] = {
     {"--realtime", Kind::Flag, &HostOptions::realtime, nullptr, nullptr, nullptr,
      "with --headless: time follows the wall clock"},
     {"--script", Kind::Value, nullptr, take_script, "FILE", "a file name",
-     "input events and shots from FILE; works with a window too"},
+     "input events, shots and GIF recordings from FILE; works with a window too"},
     {"--scale", Kind::Value, nullptr, take_scale, "N", "a whole number from 1 to 16",
      "window scale (default: largest that fits, aspect-correct 4:3)"},
     {"--fullscreen", Kind::Flag, &HostOptions::fullscreen, nullptr, nullptr, nullptr,
@@ -137,6 +137,15 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
         std::fprintf(out, "  %-16s %s\n", left.c_str(), row.help);
     }
     std::fprintf(out, "  %-16s %s\n", "--", "ends the host options");
+    std::fprintf(out,
+                 "\nin the window: Alt+Enter toggles full screen; F12 starts and stops a GIF\n"
+                 "recording of the display at scale 2, into %s-YYYYMMDD-HHMMSS.gif in the\n"
+                 "working directory. Neither key reaches the program.\n",
+                 program);
+    std::fprintf(out,
+                 "\nsheets: 256-colour PCX files, or PNG files in indexed colour (a palette\n"
+                 "image, any depth): one palette drives the display, panel and sheet alike,\n"
+                 "so RGB, grey and alpha PNGs are refused as files that cannot be loaded.\n");
     std::fprintf(out,
                  "\nexit status: 0 normal quit, 1 the program's own failure,\n"
                  "2 host option or script error (nothing run),\n"

@@ -121,6 +121,9 @@ TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
     for (const char* option : {"--headless", "--realtime", "--script FILE", "--scale N", "--fullscreen",
                                "--no-mouse", "--no-fpu", "--watch", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+    // The window's own keys, and what a sheet may be.
+    for (const char* words : {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "indexed colour"})
+        EXPECT_NE(help.find(words), std::string::npos) << words;
 }
 
 }  // namespace
