@@ -19,7 +19,11 @@ public:
     {
     }
 
-    ~HeadlessHost() override { playback_.report_shots_not_taken(pc::frame_count()); }
+    ~HeadlessHost() override
+    {
+        playback_.finish_recordings(pc::frame_count());
+        playback_.report_shots_not_taken(pc::frame_count());
+    }
 
     // A program still running past the script's last frame would wait for
     // input that never comes: end it, so a headless run never hangs.
@@ -27,6 +31,7 @@ public:
     {
         if (playback_.ran_out(frame)) {
             report_ran_out();
+            playback_.finish_recordings(frame - 1);
             host_exit(EXIT_SCRIPT_RAN_OUT);
         }
         playback_.deliver_input(frame);
@@ -35,6 +40,7 @@ public:
     void display_start(uint64_t frame) override
     {
         if (playback_.show_frame(frame)) {
+            playback_.finish_recordings(frame);
             playback_.report_shots_not_taken(frame);
             host_exit(0);
         }

@@ -113,6 +113,7 @@ public:
 
     ~SdlHost() override
     {
+        playback_.finish_recordings(pc::frame_count());
         playback_.report_shots_not_taken(pc::frame_count());
         shutdown();
     }
@@ -142,6 +143,7 @@ private:
     [[noreturn]] void end_run(int status)
     {
         recorder_.stop(pc::frame_count());
+        playback_.finish_recordings(pc::frame_count());
         if (status == 0) playback_.report_shots_not_taken(pc::frame_count());
         shutdown();
         host_exit(status);

@@ -1,5 +1,5 @@
 // Script playback: input events to the keyboard controller and the mouse
-// driver, shots from the scanout.
+// driver, shots from the scanout, recordings through the screen recorder.
 #include "host/playback.h"
 
 #include <cinttypes>
@@ -10,6 +10,7 @@
 ScriptPlayback::ScriptPlayback(const Script& script, std::string program_name)
     : script_(script),
       program_name_(std::move(program_name)),
+      recorder_(program_name_),
       frame_(std::make_unique<pc::ScanFrame>())
 {
 }
@@ -28,6 +29,9 @@ void ScriptPlayback::deliver_input(uint64_t frame)
 
 bool ScriptPlayback::show_frame(uint64_t frame)
 {
+    while (next_record_ < script_.records.size() && script_.records[next_record_].frame <= frame)
+        record(script_.records[next_record_++], frame);
+    recorder_.frame_shown(frame);
     while (next_shot_ < script_.shots.size() && script_.shots[next_shot_].frame <= frame)
         take_shot(script_.shots[next_shot_++]);
     return script_.quit_frame && *script_.quit_frame <= frame;
@@ -47,6 +51,30 @@ void ScriptPlayback::take_shot(const ShotEvent& shot)
     if (!shot_write_png(shot.path, *frame_, reason))
         std::fprintf(stderr, "%s: shot '%s' at frame %" PRIu64 ": cannot write: %s\n",
                      program_name_.c_str(), shot.path.c_str(), shot.frame, reason.c_str());
+}
+
+// A stop ends the recording with the frame before this one, which the
+// recorder has had; a start takes this frame as its first.
+void ScriptPlayback::record(const RecordEvent& event, uint64_t frame)
+{
+    if (event.stop) {
+        recorder_.stop(frame);
+        return;
+    }
+    const GifRegion region{event.x, event.y, event.width, event.height};
+    recorder_.start(event.path, region, event.scale, "record '" + event.path + "'", frame);
+}
+
+void ScriptPlayback::finish_recordings(uint64_t frame)
+{
+    recorder_.stop(frame);
+    for (size_t i = next_record_; i < script_.records.size(); ++i) {
+        const RecordEvent& event = script_.records[i];
+        if (event.stop) continue;
+        std::fprintf(stderr, "%s: record '%s' at frame %" PRIu64 ": not started, the run ended at frame %" PRIu64 "\n",
+                     program_name_.c_str(), event.path.c_str(), event.frame, frame);
+    }
+    next_record_ = script_.records.size();
 }
 
 void ScriptPlayback::report_shots_not_taken(uint64_t frame) const

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int SCREEN_WIDTH_PX = 320;
 constexpr int SCREEN_HEIGHT_PX = 200;
+constexpr int DISPLAY_MAX_HEIGHT_PX = 240;  // the unchained mode's
+constexpr int RECORD_SCALE_MAX = 8;
 // Words an error message quotes are cut here: a line of standard error, not
 // a copy of whatever megabytes the script holds.
 constexpr size_t QUOTED_MAX = 40;
@@ -146,6 +148,8 @@ private:
     bool key_name(Words& words, const char* command, Key& out);
     bool button(Words& words, const char* command, int& out);
     bool coordinate(Words& words, const char* command, const char* axis, int limit, int& out);
+    bool bounded(Words& words, const char* what, int low, int high, int& out);
+    bool record_rectangle(Words& words, RecordEvent& event);
 
     void add(const InputEvent& event);
     void move_cursor(uint64_t frame);
@@ -161,6 +165,8 @@ private:
     bool cmd_mouse(Words& words);
     bool cmd_click(Words& words);
     bool cmd_shot(Words& words);
+    bool cmd_record(Words& words);
+    bool record_stop();
     bool cmd_quit(Words& words);
     bool type(std::string_view text);
 
@@ -172,6 +178,7 @@ private:
     // what the script adds there later, so the timeline is built in order
     // and never sorted.
     std::vector<InputEvent> ahead_;
+    std::optional<size_t> recording_;  // the open recording's start in script_.records
     std::string message_;
 };
 
@@ -179,7 +186,8 @@ const Parser::Command Parser::COMMANDS[] = {
     {"wait", &Parser::cmd_wait},   {"at", &Parser::cmd_at},
     {"key", &Parser::cmd_key},     {"bytes", &Parser::cmd_bytes},
     {"mouse", &Parser::cmd_mouse}, {"click", &Parser::cmd_click},
-    {"shot", &Parser::cmd_shot},   {"quit", &Parser::cmd_quit},
+    {"shot", &Parser::cmd_shot},   {"record", &Parser::cmd_record},
+    {"quit", &Parser::cmd_quit},
 };
 
 bool Parser::line(std::string_view text)
@@ -268,6 +276,38 @@ bool Parser::coordinate(Words& words, const char* command, const char* axis, int
         return fail(std::string(axis) + " " + std::string(word) + " is out of range " + range);
     out = int(value);
     return true;
+}
+
+// A whole number from low to high, named `what` in the errors.
+bool Parser::bounded(Words& words, const char* what, int low, int high, int& out)
+{
+    std::string_view word;
+    uint64_t value = 0;
+    if (!words.next(word)) return fail(std::string("record needs ") + what);
+    const std::string range = std::to_string(low) + ".." + std::to_string(high);
+    if (!parse_decimal(word, SCRIPT_MAX_FRAME, value)) return fail("bad number " + quoted(word) + " for " + what);
+    if (value < uint64_t(low) || value > uint64_t(high))
+        return fail(std::string(what) + " " + std::string(word) + " is out of range " + range);
+    out = int(value);
+    return true;
+}
+
+// X Y W H inside the largest display, 320 x 240, and an optional SCALE.
+bool Parser::record_rectangle(Words& words, RecordEvent& event)
+{
+    Words peek = words;
+    std::string_view first;
+    uint64_t number = 0;
+    if (peek.next(first) && !parse_decimal(first, SCRIPT_MAX_FRAME, number))
+        return fail("record takes X Y W H [SCALE] after its file, not " + quoted(first) + " (a file name is one word)");
+    if (!bounded(words, "X", 0, SCREEN_WIDTH_PX - 1, event.x)) return false;
+    if (!bounded(words, "Y", 0, DISPLAY_MAX_HEIGHT_PX - 1, event.y)) return false;
+    if (!bounded(words, "W", 1, SCREEN_WIDTH_PX - event.x, event.width)) return false;
+    if (!bounded(words, "H", 1, DISPLAY_MAX_HEIGHT_PX - event.y, event.height)) return false;
+    std::string_view word;
+    Words rest = words;
+    if (!rest.next(word)) return true;
+    return bounded(words, "SCALE", 1, RECORD_SCALE_MAX, event.scale);
 }
 
 // Events at the cursor go straight onto the timeline; later ones wait.
@@ -426,6 +466,41 @@ bool Parser::cmd_shot(Words& words)
     if (cursor_ == 0) return fail("no frame has been shown at frame 0 (wait 1 first)");
     script_.shots.push_back(ShotEvent{cursor_, std::string(path)});
     words = Words(std::string_view{});
+    return true;
+}
+
+// `record PATH [X Y W H [SCALE]]` or `record stop`, one recording at a time.
+bool Parser::cmd_record(Words& words)
+{
+    std::string_view path;
+    if (!words.next(path)) return fail("record needs a file name, or stop");
+    if (is(path, "stop")) return record_stop();
+    if (recording_)
+        return fail("record " + quoted(path) + " while " + quoted(script_.records[*recording_].path) +
+                    " is recording (record stop first)");
+    RecordEvent event;
+    event.frame = cursor_;
+    event.path = std::string(path);
+    if (!words.rest().empty() && !record_rectangle(words, event)) return false;
+    recording_ = script_.records.size();
+    script_.records.push_back(std::move(event));
+    return true;
+}
+
+// The last frame recorded is the one before the stop's; there must be one.
+bool Parser::record_stop()
+{
+    if (!recording_) return fail("record stop with no recording open");
+    const RecordEvent& start = script_.records[*recording_];
+    const uint64_t first = std::max<uint64_t>(start.frame, 1);
+    if (cursor_ <= first)
+        return fail("record stop at frame " + std::to_string(cursor_) + " leaves " + quoted(start.path) +
+                    " without a frame (it starts at frame " + std::to_string(first) + ")");
+    RecordEvent event;
+    event.frame = cursor_;
+    event.stop = true;
+    script_.records.push_back(event);
+    recording_.reset();
     return true;
 }
 

@@ -37,9 +37,21 @@ struct ShotEvent {
     std::string path;
 };
 
+// A GIF recording started at `frame` (its first frame) or stopped there
+// (its last frame the one before).
+struct RecordEvent {
+    uint64_t frame = 0;
+    bool stop = false;
+    std::string path;                 // start: the file
+    int x = 0, y = 0;                 // start: the rectangle in screen pixels;
+    int width = 0, height = 0;        //   a width of 0 is the whole display
+    int scale = 1;                    // start: 1..8
+};
+
 struct Script {
     std::vector<InputEvent> inputs;     // by frame; in script order within one
     std::vector<ShotEvent> shots;       // by frame; in script order within one
+    std::vector<RecordEvent> records;   // by frame, starts and stops in turn
     std::optional<uint64_t> quit_frame; // the first `quit`
     uint64_t last_frame = 0;            // the last frame the script reaches
 };

@@ -170,6 +170,38 @@ TEST(ScriptTimeline, ShotsAndQuit)
     EXPECT_EQ(s.last_frame, 9u);
 }
 
+TEST(ScriptTimeline, RecordingsStartAndStopInTurn)
+{
+    const Script s = parsed(
+        "record all.gif   # from frame 1\n"
+        "wait 30\n"
+        "record stop\n"
+        "record tile.gif 62 41 64 64\n"
+        "wait 1\n"
+        "RECORD STOP\n"
+        "record big.gif 0 0 320 240 8  # the largest\n"
+        "wait 2\n"
+        "record stop\n"
+        "record ./stop 319 239 1 1\n");
+    ASSERT_EQ(s.records.size(), 7u);
+    const RecordEvent& all = s.records[0];
+    EXPECT_EQ(all.frame, 0u);
+    EXPECT_FALSE(all.stop);
+    EXPECT_EQ(all.path, "all.gif");
+    EXPECT_EQ(all.width, 0);  // the whole display
+    EXPECT_EQ(all.scale, 1);
+    EXPECT_TRUE(s.records[1].stop);
+    EXPECT_EQ(s.records[1].frame, 30u);
+    const RecordEvent& tile = s.records[2];
+    EXPECT_EQ(tile.frame, 30u);
+    EXPECT_EQ((std::vector<int>{tile.x, tile.y, tile.width, tile.height, tile.scale}), (std::vector<int>{62, 41, 64, 64, 1}));
+    EXPECT_EQ(s.records[3].frame, 31u);
+    EXPECT_EQ(s.records[4].scale, 8);
+    EXPECT_EQ(s.records[4].height, 240);
+    EXPECT_EQ(s.records[6].path, "./stop");  // open at the end: the run's end finishes it
+    EXPECT_EQ(s.last_frame, 33u);
+}
+
 TEST(ScriptTimeline, LayoutIsForgiving)
 {
     const Script s = parsed("  # heading\r\n\tWAIT 2   # two\r\nKey Tap F1\r\nkey tap esc");
@@ -220,6 +252,23 @@ TEST(ScriptErrors, ReportTheLineAndTheFault)
         {"at 1000000000\ntype abc", 2, "type goes past frame 1000000000"},
         {"at 999999996\ntype abc", 2, "type goes past frame 1000000000"},
         {"\x89PNG", 1, "unknown command '\\x89PNG'"},
+        {"record", 1, "record needs a file name, or stop"},
+        {"record stop", 1, "record stop with no recording open"},
+        {"record a.gif\nwait 5\nrecord b.gif", 3, "record 'b.gif' while 'a.gif' is recording (record stop first)"},
+        {"record a.gif\nwait 1\nrecord stop", 3, "record stop at frame 1 leaves 'a.gif' without a frame (it starts at frame 1)"},
+        {"wait 4\nrecord a.gif\nrecord stop", 3, "record stop at frame 4 leaves 'a.gif' without a frame (it starts at frame 4)"},
+        {"record a.gif 10", 1, "record needs Y"},
+        {"record a.gif 10 20 30", 1, "record needs H"},
+        {"record a.gif 320 0 1 1", 1, "X 320 is out of range 0..319"},
+        {"record a.gif 0 240 1 1", 1, "Y 240 is out of range 0..239"},
+        {"record a.gif 300 0 21 1", 1, "W 21 is out of range 1..20"},
+        {"record a.gif 0 0 0 1", 1, "W 0 is out of range 1..320"},
+        {"record a.gif 0 200 1 41", 1, "H 41 is out of range 1..40"},
+        {"record a.gif 0 0 8 8 9", 1, "SCALE 9 is out of range 1..8"},
+        {"record a.gif 0 0 8 8 0", 1, "SCALE 0 is out of range 1..8"},
+        {"record a.gif 0 0 8 x", 1, "bad number 'x' for H"},
+        {"record a.gif 0 0 8 8 2 3", 1, "unexpected '3' after record"},
+        {"record my file.gif", 1, "record takes X Y W H [SCALE] after its file, not 'file.gif' (a file name is one word)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -230,6 +279,7 @@ TEST(ScriptErrors, ReportTheLineAndTheFault)
         EXPECT_EQ(error.line, c.line) << c.text;
         EXPECT_EQ(error.message, c.message) << c.text;
         EXPECT_TRUE(script.inputs.empty());
+        EXPECT_TRUE(script.records.empty());
     }
 }
 
