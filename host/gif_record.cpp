@@ -55,17 +55,24 @@ struct GifSink {
     uint8_t buffer[SINK_BUFFER];
 };
 
-bool sink_flush(GifSink& sink)
+// All of `count` bytes to the file, or the first error kept.
+bool sink_put(GifSink& sink, const uint8_t* bytes, size_t count)
 {
     size_t done = 0;
-    while (sink.error == 0 && done < sink.used) {
-        const ssize_t n = write(sink.fd, sink.buffer + done, sink.used - done);
+    while (sink.error == 0 && done < count) {
+        const ssize_t n = write(sink.fd, bytes + done, count - done);
         if (n > 0) done += size_t(n);
         else if (n == 0) sink.error = EIO;
         else if (errno != EINTR) sink.error = errno;
     }
-    sink.used = 0;
     return sink.error == 0;
+}
+
+bool sink_flush(GifSink& sink)
+{
+    const bool ok = sink_put(sink, sink.buffer, sink.used);
+    sink.used = 0;
+    return ok;
 }
 
 int sink_write(GifFileType* gif, const GifByteType* bytes, int count)
@@ -74,12 +81,7 @@ int sink_write(GifFileType* gif, const GifByteType* bytes, int count)
     const size_t n = size_t(count);
     if (sink->catching != nullptr) sink->catching->insert(sink->catching->end(), bytes, bytes + n);
     if (sink->used + n > SINK_BUFFER && !sink_flush(*sink)) return 0;
-    if (n > SINK_BUFFER) {
-        // More than the buffer holds (giflib writes at most 256 at once).
-        std::memcpy(sink->buffer, bytes, SINK_BUFFER);
-        sink->used = SINK_BUFFER;
-        return sink_flush(*sink) ? int(SINK_BUFFER) : 0;
-    }
+    if (n > SINK_BUFFER) return sink_put(*sink, bytes, n) ? count : 0;
     std::memcpy(sink->buffer + sink->used, bytes, n);
     sink->used += n;
     return count;

@@ -100,6 +100,8 @@ TEST_F(GifRecordTest, DelaysCarryTheRoundingAndShortFramesJoinTheNext)
         {"59.71 Hz", UNCHAINED_S, {{1, 1}, {2, 1}, {3, 1}}, {{1, 2}, {3, 3}}},
         // Frames that look alike are one.
         {"alike joined", MODE_13H_S, {{1, 3}, {1, 4}, {2, 70}}, {{1, 10}, {2, 100}}},
+        // A picture that comes back, as a played sequence's tiles do.
+        {"back again", MODE_13H_S, {{1, 3}, {2, 3}, {1, 3}, {2, 3}}, {{1, 4}, {2, 5}, {1, 4}, {2, 4}}},
     };
     for (const TimingCase& c : cases) {
         const std::string name = std::string(c.what) + ".gif";
