@@ -184,6 +184,19 @@ TEST(PngSheet, TheLargestSheetTakenIsRefusedOnlyWhenMemoryIsShort)
     EXPECT_EQ(image.pixels, nullptr);
 }
 
+TEST(PngSheet, AWholeSaveIsWholeForTheWatchAndOneCutShortIsNot)
+{
+    const std::string whole = png_encode(png_spec_palette(64, 48, 4, 0, 6));
+    const std::string dir = new_temp_dir();
+    const std::vector<std::pair<std::string, int>> files = {
+        {whole, 0}, {whole.substr(0, whole.size() - 12), -1}, {whole.substr(0, whole.size() / 2), -1}};
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string path = dir + "/sheet" + std::to_string(i) + ".png";
+        write_file(path, files[i].first);
+        EXPECT_EQ(pcx_check_whole(path.c_str()), files[i].second) << i;
+    }
+}
+
 TEST(PngSheet, PcxFilesLoadAsBefore)
 {
     // A PCX file's first byte is 10, never PNG's 89h.
