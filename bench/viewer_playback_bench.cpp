@@ -18,7 +18,7 @@ namespace {
 using bench::tap;
 
 constexpr uint8_t EQUALS = 0x0D, P = 0x19, RBRACKET = 0x1B, V = 0x2F;
-constexpr int RUNS_EACH = 9;
+constexpr int RUNS_EACH = 15;
 constexpr double RECORDING_LIMIT = 4.0 / 3.0;  // at most a third more time
 
 // Speed 1, 1022 tile keys one a frame and one more that the full buffer

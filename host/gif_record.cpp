@@ -92,11 +92,6 @@ int sink_write(GifFileType* gif, const GifByteType* bytes, int count)
 struct GifPicture {
     std::vector<uint8_t> pixels;
     uint8_t palette[COLOURS][3] = {};
-
-    bool same_as(const GifPicture& other) const
-    {
-        return pixels == other.pixels && std::memcmp(palette, other.palette, sizeof palette) == 0;
-    }
 };
 
 // A picture's pixels as compressed: the data sub-blocks giflib wrote for
@@ -153,6 +148,7 @@ struct GifRecordingState {
     GifSink sink;
     GifFileType* gif = nullptr;
     ColorMapObject* colours = nullptr;  // refilled for every frame
+    uint8_t first_colours[COLOURS][3] = {};  // the global table's, six-bit
     std::string temporary;
     GifRegion region;
     int scale = 1;
@@ -215,11 +211,29 @@ void take_picture(const State& s, const pc::ScanFrame& frame, GifPicture& out)
     std::memcpy(out.palette, frame.palette, sizeof out.palette);
 }
 
+// Whether the frame shows `picture`, compared where it lies, without a
+// copy: most frames show what the one before them showed.
+bool frame_shows(State& s, const pc::ScanFrame& frame, const GifPicture& picture)
+{
+    if (std::memcmp(frame.palette, picture.palette, sizeof picture.palette) != 0) return false;
+    const GifRegion& r = s.region;
+    if (r.x + r.width > frame.width || r.y + r.height > frame.height) {
+        take_picture(s, frame, *s.incoming);
+        return s.incoming->pixels == picture.pixels;
+    }
+    for (int y = 0; y < r.height; ++y)
+        if (std::memcmp(frame.pixels + size_t(r.y + y) * size_t(frame.width) + size_t(r.x),
+                        picture.pixels.data() + size_t(y) * size_t(r.width), size_t(r.width)) != 0)
+            return false;
+    return true;
+}
+
 // The logical screen, its colours those of the first frame, and the loop.
 bool write_screen(State& s, const pc::ScanFrame& frame, std::string& reason)
 {
     if (s.region.width == 0) s.region = GifRegion{0, 0, frame.width, frame.height};
     s.row.resize(size_t(s.region.width) * size_t(s.scale));
+    std::memcpy(s.first_colours, frame.palette, sizeof s.first_colours);
     fill_colours(s, frame.palette);
     EGifSetGifVersion(s.gif, true);
     if (EGifPutScreenDesc(s.gif, s.region.width * s.scale, s.region.height * s.scale, COLOUR_RESOLUTION, 0,
@@ -293,7 +307,9 @@ void keep(State& s, GifKept kept)
     }
 }
 
-// One GIF frame: its delay, its own colour table and its pixels.
+// One GIF frame: its delay, its colours and its pixels. Colours other than
+// the first frame's are a table of the frame's own; the first frame's are
+// the global table already, which a frame without a table of its own shows.
 bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::string& reason)
 {
     GraphicsControlBlock control{};
@@ -303,10 +319,11 @@ bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::strin
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
-    fill_colours(s, picture.palette);
+    const bool own_colours = std::memcmp(picture.palette, s.first_colours, sizeof s.first_colours) != 0;
+    if (own_colours) fill_colours(s, picture.palette);
     if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR ||
-        EGifPutImageDesc(s.gif, 0, 0, s.region.width * s.scale, s.region.height * s.scale, false, s.colours) ==
-            GIF_ERROR)
+        EGifPutImageDesc(s.gif, 0, 0, s.region.width * s.scale, s.region.height * s.scale, false,
+                         own_colours ? s.colours : nullptr) == GIF_ERROR)
         return giflib_failed(s, s.gif->Error, reason);
     const uint64_t hash = hash_of(picture.pixels);
     if (const GifKept* kept = find_kept(s, hash, picture.pixels)) return write_kept(s, *kept, reason);
@@ -374,11 +391,11 @@ bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::st
         abandon();
         return false;
     }
-    take_picture(s, frame, *s.incoming);
-    if (s.has_current && s.incoming->same_as(*s.current)) {
+    if (s.has_current && frame_shows(s, frame, *s.current)) {
         s.current_seconds += seconds;
         return true;
     }
+    take_picture(s, frame, *s.incoming);
     if (s.has_current && !close_current(reason)) {
         abandon();
         return false;

@@ -1,7 +1,10 @@
 // GIF recordings: the frames the display shows, in order, as an animated
-// GIF that loops forever. Each frame carries its own colour table, the DAC
-// as that frame shows it, so fades come out as they were seen; frames that
-// look the same are one GIF frame with the sum of their times.
+// GIF that loops forever. Each frame is in its own colours, the DAC as that
+// frame shows it, so fades come out as they were seen: the first frame's
+// colours are the global colour table, and a frame whose colours differ
+// carries a table of its own (giflib writes a table an entry at a time, so
+// a table on every frame would cost more than the rest of the frame).
+// Frames that look the same are one GIF frame with the sum of their times.
 //
 // GIF counts time in hundredths and players show nothing faster than two,
 // so the delays are rounded with the error carried on, a frame too short to

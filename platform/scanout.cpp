@@ -108,7 +108,7 @@ void scan(ScanFrame& out, int y0, int y1, int c0, int c1)
         // A row shows what its first scan line shows.
         const int line = y * g.lines_per_row;
         const uint32_t ma = line <= g.line_compare
-                                ? g.start + uint32_t(line / g.lines_per_row) * g.pitch
+                                ? g.start + uint32_t(y) * g.pitch
                                 : uint32_t((line - g.line_compare - 1) / g.lines_per_row) * g.pitch;
         scan_row(out.pixels + size_t(y) * size_t(out.width), ma, g, c0, c1 - c0);
     }

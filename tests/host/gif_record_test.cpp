@@ -36,12 +36,13 @@ std::unique_ptr<pc::ScanFrame> picture(int n, int height = 200)
 
 uint8_t widened(int six) { return uint8_t((six << 2) | (six >> 4)); }
 
-// The GIF frame shows `frame` whole at scale 1: its indexes, its colours.
+// The GIF frame shows `frame` whole at scale 1: its indexes, its colours
+// (in a table of its own, or the global one where they are the first
+// frame's).
 void expect_shows(const GifFrame& gif, const pc::ScanFrame& frame, const std::string& tag)
 {
     ASSERT_EQ(gif.width, frame.width) << tag;
     ASSERT_EQ(gif.height, frame.height) << tag;
-    EXPECT_TRUE(gif.local_palette) << tag;
     EXPECT_EQ(gif.pixels, std::vector<uint8_t>(frame.pixels, frame.pixels + frame.width * frame.height)) << tag;
     ASSERT_EQ(gif.palette.size(), 256u) << tag;
     for (int i = 0; i < 256; ++i)
@@ -149,6 +150,9 @@ TEST_F(GifRecordTest, AFadeKeepsEveryColourTableItShows)
     for (int step = 0; step < 8; ++step) {
         expect_shows(gif.frames[size_t(step)], *steps[size_t(step)], "step " + std::to_string(step));
         EXPECT_EQ(gif.frames[size_t(step)].delay, expected_delays[step]) << step;
+        // The first step's colours are the global table; every other step's
+        // differ, and come in a table of the frame's own.
+        EXPECT_EQ(gif.frames[size_t(step)].local_palette, step > 0) << step;
     }
 }
 
