@@ -16,29 +16,29 @@
 namespace e2e {
 namespace {
 
-PngSpec png_of(const PcxFixture& sheet, int depth = 8)
+PngPlan png_of(const PcxFixture& sheet, int depth = 8)
 {
-    PngSpec spec;
-    spec.width = sheet.width;
-    spec.height = sheet.height;
-    spec.bit_depth = depth;
-    spec.samples = sheet.pixels;
-    for (size_t i = 0; i < 256; ++i) spec.palette.push_back({sheet.palette[3 * i], sheet.palette[3 * i + 1], sheet.palette[3 * i + 2]});
-    return spec;
+    PngPlan plan;
+    plan.width = sheet.width;
+    plan.height = sheet.height;
+    plan.bit_depth = depth;
+    plan.samples = sheet.pixels;
+    for (size_t i = 0; i < 256; ++i) plan.palette.push_back({sheet.palette[3 * i], sheet.palette[3 * i + 1], sheet.palette[3 * i + 2]});
+    return plan;
 }
 
 // The picture a PNG sheet must give: its indexes, its entries' top six
 // bits, black for the entries it lacks.
-Picture picture_of(const PngSpec& spec)
+Picture picture_of(const PngPlan& plan)
 {
     Picture p;
     p.ok = true;
-    p.width = spec.width;
-    p.height = spec.height;
-    p.pixels = spec.samples;
+    p.width = plan.width;
+    p.height = plan.height;
+    p.pixels = plan.samples;
     p.palette.assign(768, 0);
-    for (size_t i = 0; i < spec.palette.size(); ++i)
-        for (size_t c = 0; c < 3; ++c) p.palette[3 * i + c] = uint8_t(spec.palette[i][c] >> 2);
+    for (size_t i = 0; i < plan.palette.size(); ++i)
+        for (size_t c = 0; c < 3; ++c) p.palette[3 * i + c] = uint8_t(plan.palette[i][c] >> 2);
     return p;
 }
 
@@ -66,11 +66,11 @@ void expect_panel(const KtvRun& run, const Picture& picture, const std::string& 
 TEST(PngSheets, KtvShowsAPngSheetAsTheSameSheetInPcx)
 {
     const PcxFixture sheet = test_sheet(512, 384, 30);
-    PngSpec spec = png_of(sheet);
-    spec.interlaced = true;
-    const KtvRun png = run_ktv("png-ktv", png_encode(spec), panel_script(), {"--no-mouse"}, "walk.png");
+    PngPlan plan = png_of(sheet);
+    plan.interlaced = true;
+    const KtvRun png = run_ktv("png-ktv", png_encode(plan), panel_script(), {"--no-mouse"}, "walk.png");
     const KtvRun pcx = run_ktv("pcx-ktv", pcx_fixture_bytes(sheet), panel_script(), {"--no-mouse"});
-    expect_panel(png, picture_of(spec), "walk.png");
+    expect_panel(png, picture_of(plan), "walk.png");
     for (int frame : {FIRST_LOOP_FRAME, 33, 37})
         EXPECT_EQ(file_bytes(png.dir + "/f" + std::to_string(frame) + ".png"),
                   file_bytes(pcx.dir + "/f" + std::to_string(frame) + ".png"))
@@ -80,25 +80,25 @@ TEST(PngSheets, KtvShowsAPngSheetAsTheSameSheetInPcx)
 TEST(PngSheets, KtvShowsASmallSheetOfFewColours)
 {
     // Four bits a pixel, twelve entries: the indexes past them are black.
-    const PngSpec spec = png_spec_palette(200, 150, 4, 12, 7);
-    const KtvRun run = run_ktv("png-small", png_encode(spec), panel_script(), {"--no-mouse"}, "small.png");
-    expect_panel(run, picture_of(spec), "small.png");
+    const PngPlan plan = png_plan_palette(200, 150, 4, 12, 7);
+    const KtvRun run = run_ktv("png-small", png_encode(plan), panel_script(), {"--no-mouse"}, "small.png");
+    expect_panel(run, picture_of(plan), "small.png");
 }
 
 TEST(PngSheets, KinettaDrawsTheTilesOfAPngSheet)
 {
-    const PngSpec spec = png_of(test_sheet(256, 256, 31), 8);
+    const PngPlan plan = png_of(test_sheet(256, 256, 31), 8);
     Script script;
     const char keys[] = {'1', 'W', 'V', 'D'};
     for (int i = 0; i < 4; ++i) script.at(2 + 2 * i, std::string("type ") + char(keys[i] | 0x20)).shot(3 + 2 * i);
     script.at(10, "key tap esc").end_at(12);
-    const KinettaRun run = run_kinetta("png-kinetta", png_encode(spec), script, {}, "tiles.png");
+    const KinettaRun run = run_kinetta("png-kinetta", png_encode(plan), script, {}, "tiles.png");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(run.result.out, "");
     KinettaSheet sheet;
-    sheet.picture = picture_of(spec);
-    sheet.xmax = spec.width - 1;
-    sheet.ymax = spec.height - 1;
+    sheet.picture = picture_of(plan);
+    sheet.xmax = plan.width - 1;
+    sheet.ymax = plan.height - 1;
     KinettaScreen screen(sheet);
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(screen.key(keys[i])) << keys[i];
@@ -110,14 +110,14 @@ TEST(PngSheets, KinettaDrawsTheTilesOfAPngSheet)
 
 TEST(PngSheets, WhatIsNoIndexedSheetIsALoadErrorInBothPrograms)
 {
-    const std::string good = png_encode(png_spec_palette(64, 64, 8, 0, 3));
+    const std::string good = png_encode(png_plan_palette(64, 64, 8, 0, 3));
     std::string damaged = good;
     const size_t idat = png_chunk_offset(good, "IDAT");
     damaged[idat + 20] = char(damaged[idat + 20] ^ 0x10);
     const std::vector<std::pair<const char*, std::string>> files = {
-        {"RGB", png_encode(png_spec_of_kind(PNG_COLOR_TYPE_RGB, 8, 64, 64))},
-        {"grey", png_encode(png_spec_of_kind(PNG_COLOR_TYPE_GRAY, 8, 64, 64))},
-        {"RGBA", png_encode(png_spec_of_kind(PNG_COLOR_TYPE_RGB_ALPHA, 8, 64, 64))},
+        {"RGB", png_encode(png_plan_of_kind(PNG_COLOR_TYPE_RGB, 8, 64, 64))},
+        {"grey", png_encode(png_plan_of_kind(PNG_COLOR_TYPE_GRAY, 8, 64, 64))},
+        {"RGBA", png_encode(png_plan_of_kind(PNG_COLOR_TYPE_RGB_ALPHA, 8, 64, 64))},
         {"cut short", good.substr(0, good.size() / 2)},
         {"damaged", damaged},
     };

@@ -24,9 +24,9 @@ int load_png(const std::string& bytes, PcxImage* image)
     return pcx_load(path.c_str(), image);
 }
 
-// What the record must hold for `spec`: its indexes one a byte, its entries'
+// What the record must hold for `plan`: its indexes one a byte, its entries'
 // top six bits with the rest black, and a version-5 PCX header of its size.
-void expect_holds(const PcxImage& image, const PngSpec& spec, const std::string& tag)
+void expect_holds(const PcxImage& image, const PngPlan& plan, const std::string& tag)
 {
     ASSERT_NE(image.pixels, nullptr) << tag;
     EXPECT_EQ(image.encoded, nullptr) << tag;
@@ -38,18 +38,18 @@ void expect_holds(const PcxImage& image, const PngSpec& spec, const std::string&
     EXPECT_EQ(h.planes, 1) << tag;
     EXPECT_EQ(h.xmin, 0) << tag;
     EXPECT_EQ(h.ymin, 0) << tag;
-    EXPECT_EQ(h.xmax, spec.width - 1) << tag;
-    EXPECT_EQ(h.ymax, spec.height - 1) << tag;
-    EXPECT_EQ(Bytes(image.pixels, image.pixels + spec.samples.size()), spec.samples) << tag;
+    EXPECT_EQ(h.xmax, plan.width - 1) << tag;
+    EXPECT_EQ(h.ymax, plan.height - 1) << tag;
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + plan.samples.size()), plan.samples) << tag;
     Bytes palette(768, 0);
-    for (size_t i = 0; i < spec.palette.size(); ++i)
-        for (size_t c = 0; c < 3; ++c) palette[3 * i + c] = uint8_t(spec.palette[i][c] >> 2);
+    for (size_t i = 0; i < plan.palette.size(); ++i)
+        for (size_t c = 0; c < 3; ++c) palette[3 * i + c] = uint8_t(plan.palette[i][c] >> 2);
     EXPECT_EQ(Bytes(image.palette.rgb, image.palette.rgb + 768), palette) << tag;
 }
 
 struct SheetCase {
     const char* what;
-    PngSpec spec;
+    PngPlan plan;
 };
 
 std::vector<SheetCase> sheets()
@@ -58,16 +58,16 @@ std::vector<SheetCase> sheets()
     // Odd widths, so that the packed depths end a row inside a byte.
     for (int depth : {1, 2, 4, 8})
         for (bool interlaced : {false, true}) {
-            PngSpec spec = png_spec_palette(37, 23, depth, 0, depth);
-            spec.interlaced = interlaced;
-            cases.push_back({interlaced ? "interlaced" : "plain", spec});
+            PngPlan plan = png_plan_palette(37, 23, depth, 0, depth);
+            plan.interlaced = interlaced;
+            cases.push_back({interlaced ? "interlaced" : "plain", plan});
         }
-    cases.push_back({"a sheet's size", png_spec_palette(512, 384, 8, 0, 9)});
-    cases.push_back({"one pixel", png_spec_palette(1, 1, 1, 0, 1)});
+    cases.push_back({"a sheet's size", png_plan_palette(512, 384, 8, 0, 9)});
+    cases.push_back({"one pixel", png_plan_palette(1, 1, 1, 0, 1)});
     // Five entries for indexes up to 15: the ones past the palette show
     // entry values 0, and the pixels keep their indexes.
-    cases.push_back({"a short palette", png_spec_palette(40, 9, 4, 5, 3)});
-    PngSpec transparent = png_spec_palette(16, 16, 8, 200, 4);
+    cases.push_back({"a short palette", png_plan_palette(40, 9, 4, 5, 3)});
+    PngPlan transparent = png_plan_palette(16, 16, 8, 200, 4);
     transparent.transparency = {0, 128, 255};
     cases.push_back({"transparency, which the display has none of", transparent});
     return cases;
@@ -76,12 +76,12 @@ std::vector<SheetCase> sheets()
 TEST(PngSheet, PaletteImagesOfEveryDepthAreTheirIndexesAndColours)
 {
     for (const SheetCase& c : sheets()) {
-        const std::string tag = std::string(c.what) + ", depth " + std::to_string(c.spec.bit_depth);
-        const std::string bytes = png_encode(c.spec);
+        const std::string tag = std::string(c.what) + ", depth " + std::to_string(c.plan.bit_depth);
+        const std::string bytes = png_encode(c.plan);
         ASSERT_FALSE(bytes.empty()) << tag;
         PcxImage image = marked_image();
         ASSERT_EQ(load_png(bytes, &image), 0) << tag;
-        expect_holds(image, c.spec, tag);
+        expect_holds(image, c.plan, tag);
         pcx_free(&image);
     }
 }
@@ -89,8 +89,8 @@ TEST(PngSheet, PaletteImagesOfEveryDepthAreTheirIndexesAndColours)
 // A PNG with a header of any size and no picture behind it.
 std::string header_only(png_uint_32 width, png_uint_32 height)
 {
-    PngSpec spec = png_spec_palette(1, 1, 8, 0, 0);
-    std::string file = png_encode(spec);
+    PngPlan plan = png_plan_palette(1, 1, 8, 0, 0);
+    std::string file = png_encode(plan);
     const size_t ihdr = png_chunk_offset(file, "IHDR");
     for (int i = 0; i < 4; ++i) {
         file[ihdr + 8 + size_t(i)] = char(width >> (24 - 8 * i));
@@ -102,9 +102,9 @@ std::string header_only(png_uint_32 width, png_uint_32 height)
 std::vector<std::pair<std::string, std::string>> refused_files()
 {
     auto other_kind = [](int color_type, int depth) {
-        return png_encode(png_spec_of_kind(color_type, depth, 20, 10));
+        return png_encode(png_plan_of_kind(color_type, depth, 20, 10));
     };
-    const std::string good = png_encode(png_spec_palette(64, 48, 8, 0, 5));
+    const std::string good = png_encode(png_plan_palette(64, 48, 8, 0, 5));
     const size_t idat = png_chunk_offset(good, "IDAT");
     const size_t iend = png_chunk_offset(good, "IEND");
     std::string bad_idat_crc = good;
@@ -158,12 +158,12 @@ TEST(PngSheet, MorePixelsThanTheLoaderTakesAreRefusedBeforeTheyAreRead)
 {
     // A whole, valid file of 2^28 pixels and one row more, all zero, which
     // packs small at one bit a pixel.
-    PngSpec spec;
-    spec.width = 32768;
-    spec.height = 8193;
-    spec.bit_depth = 1;
-    spec.palette = {{0, 0, 0}, {255, 255, 255}};
-    const std::string bytes = png_encode(spec);
+    PngPlan plan;
+    plan.width = 32768;
+    plan.height = 8193;
+    plan.bit_depth = 1;
+    plan.palette = {{0, 0, 0}, {255, 255, 255}};
+    const std::string bytes = png_encode(plan);
     ASSERT_FALSE(bytes.empty());
     PcxImage image = marked_image();
     EXPECT_EQ(load_png(bytes, &image), -1);
@@ -186,7 +186,7 @@ TEST(PngSheet, TheLargestSheetTakenIsRefusedOnlyWhenMemoryIsShort)
 
 TEST(PngSheet, AWholeSaveIsWholeForTheWatchAndOneCutShortIsNot)
 {
-    const std::string whole = png_encode(png_spec_palette(64, 48, 4, 0, 6));
+    const std::string whole = png_encode(png_plan_palette(64, 48, 4, 0, 6));
     const std::string dir = new_temp_dir();
     const std::vector<std::pair<std::string, int>> files = {
         {whole, 0}, {whole.substr(0, whole.size() - 12), -1}, {whole.substr(0, whole.size() / 2), -1}};
@@ -224,7 +224,7 @@ std::string python_with_pil()
 
 // Pillow writes a palette image of 2^bits entries (its `bits` option picks
 // the depth), pixel (x, y) = (x + 3 y) mod 2^bits, entry i = (7 i, 255 - 5 i,
-// 3 i + 128) mod 256, as png_spec_palette makes them.
+// 3 i + 128) mod 256, as png_plan_palette makes them.
 const char* const PILLOW_WRITER = R"(
 import sys
 from PIL import Image
@@ -248,7 +248,7 @@ TEST(PngSheet, SheetsPillowWroteAreTheirIndexesAndColours)
         const std::string path = dir + "/pillow" + std::to_string(bits) + ".png";
         const ChildResult r = run_child({python, "-c", PILLOW_WRITER, path, "45", "31", std::to_string(bits)});
         ASSERT_EQ(r.status, 0) << r.err;
-        PngSpec expected = png_spec_palette(45, 31, bits, 0, 0);
+        PngPlan expected = png_plan_palette(45, 31, bits, 0, 0);
         PcxImage image = marked_image();
         ASSERT_EQ(pcx_load(path.c_str(), &image), 0) << bits;
         // Pillow may keep fewer bits or entries than asked; what it wrote

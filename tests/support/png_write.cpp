@@ -29,7 +29,7 @@ uint32_t be32(const std::string& s, size_t at)
 
 // The libpng part, C-style: rows are prepared by the caller, and nothing
 // here has a destructor for the longjmp of an error to skip.
-bool write_stream(std::FILE* file, const PngSpec& spec, png_bytep* rows, const png_color* palette)
+bool write_stream(std::FILE* file, const PngPlan& plan, png_bytep* rows, const png_color* palette)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
@@ -41,15 +41,15 @@ bool write_stream(std::FILE* file, const PngSpec& spec, png_bytep* rows, const p
     png_init_io(png, file);
     // Tests write indexes past a short palette on purpose.
     png_set_check_for_invalid_index(png, 0);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bit_depth, spec.color_type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(plan.width), png_uint_32(plan.height), plan.bit_depth, plan.color_type,
+                 plan.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, palette, int(spec.palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    if (!plan.palette.empty()) png_set_PLTE(png, info, palette, int(plan.palette.size()));
+    if (!plan.transparency.empty())
+        png_set_tRNS(png, info, plan.transparency.data(), int(plan.transparency.size()), nullptr);
     png_write_info(png, info);
-    if (spec.bit_depth < 8) png_set_packing(png);
-    if (spec.bit_depth == 16) png_set_swap(png);  // the samples below are little-endian
+    if (plan.bit_depth < 8) png_set_packing(png);
+    if (plan.bit_depth == 16) png_set_swap(png);  // the samples below are little-endian
     png_write_image(png, rows);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -58,55 +58,55 @@ bool write_stream(std::FILE* file, const PngSpec& spec, png_bytep* rows, const p
 
 }  // namespace
 
-PngSpec png_spec_palette(int width, int height, int depth, int entries, int seed)
+PngPlan png_plan_palette(int width, int height, int depth, int entries, int seed)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bit_depth = depth;
+    PngPlan plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bit_depth = depth;
     const int count = entries > 0 ? entries : 1 << depth;
     const int values = 1 << depth;
-    spec.samples.resize(size_t(width) * size_t(height));
+    plan.samples.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) spec.samples[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x + 3 * y + seed) % values);
+        for (int x = 0; x < width; ++x) plan.samples[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x + 3 * y + seed) % values);
     for (int i = 0; i < count; ++i)
-        spec.palette.push_back({uint8_t(7 * i + seed), uint8_t(255 - 5 * i), uint8_t(3 * i + 128)});
-    return spec;
+        plan.palette.push_back({uint8_t(7 * i + seed), uint8_t(255 - 5 * i), uint8_t(3 * i + 128)});
+    return plan;
 }
 
-PngSpec png_spec_of_kind(int color_type, int depth, int width, int height)
+PngPlan png_plan_of_kind(int color_type, int depth, int width, int height)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.color_type = color_type;
-    spec.bit_depth = depth;
-    spec.samples.resize(size_t(width) * size_t(height) * size_t(channels_of(color_type)));
+    PngPlan plan;
+    plan.width = width;
+    plan.height = height;
+    plan.color_type = color_type;
+    plan.bit_depth = depth;
+    plan.samples.resize(size_t(width) * size_t(height) * size_t(channels_of(color_type)));
     const size_t values = size_t(1) << std::min(depth, 8);
-    for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = uint8_t((i * 37) % values);
-    return spec;
+    for (size_t i = 0; i < plan.samples.size(); ++i) plan.samples[i] = uint8_t((i * 37) % values);
+    return plan;
 }
 
-std::string png_encode(const PngSpec& spec)
+std::string png_encode(const PngPlan& plan)
 {
-    const int bytes_per_sample = spec.bit_depth == 16 ? 2 : 1;
-    const size_t row_bytes = size_t(spec.width) * size_t(channels_of(spec.color_type)) * size_t(bytes_per_sample);
+    const int bytes_per_sample = plan.bit_depth == 16 ? 2 : 1;
+    const size_t row_bytes = size_t(plan.width) * size_t(channels_of(plan.color_type)) * size_t(bytes_per_sample);
     // Samples of 16 bits are the 8-bit values times 257, so both halves show.
     // Without samples every row is the same row of zeros.
-    const size_t stored_rows = spec.samples.empty() ? 1 : size_t(spec.height);
+    const size_t stored_rows = plan.samples.empty() ? 1 : size_t(plan.height);
     std::vector<uint8_t> data(row_bytes * stored_rows);
-    for (size_t i = 0; i < spec.samples.size(); ++i)
-        for (int b = 0; b < bytes_per_sample; ++b) data[i * size_t(bytes_per_sample) + size_t(b)] = spec.samples[i];
-    std::vector<png_bytep> rows(size_t(spec.height));
+    for (size_t i = 0; i < plan.samples.size(); ++i)
+        for (int b = 0; b < bytes_per_sample; ++b) data[i * size_t(bytes_per_sample) + size_t(b)] = plan.samples[i];
+    std::vector<png_bytep> rows(size_t(plan.height));
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = data.data() + (y % stored_rows) * row_bytes;
     std::vector<png_color> palette;
-    for (const auto& c : spec.palette) palette.push_back(png_color{c[0], c[1], c[2]});
+    for (const auto& c : plan.palette) palette.push_back(png_color{c[0], c[1], c[2]});
 
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* file = open_memstream(&buffer, &size);
     if (file == nullptr) return {};
-    const bool ok = write_stream(file, spec, rows.data(), palette.data());
+    const bool ok = write_stream(file, plan, rows.data(), palette.data());
     std::fclose(file);
     std::string bytes = ok ? std::string(buffer, size) : std::string();
     std::free(buffer);

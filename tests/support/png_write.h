@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct PngSpec {
+struct PngPlan {
     int width = 0, height = 0;
     int color_type = 3;      // PNG_COLOR_TYPE_PALETTE
     int bit_depth = 8;
@@ -20,14 +20,14 @@ struct PngSpec {
 // A palette image whose pixel (x, y) is (x + 3 y + seed) mod the number of
 // entries, which is 2^depth unless `entries` says fewer; entry i is
 // (7 i + seed, 255 - 5 i, 3 i + 128) in eight bits.
-PngSpec png_spec_palette(int width, int height, int depth, int entries = 0, int seed = 0);
+PngPlan png_plan_palette(int width, int height, int depth, int entries = 0, int seed = 0);
 
 // An image of another colour type (grey, RGB, their alpha forms) whose
 // samples run through the values the depth allows.
-PngSpec png_spec_of_kind(int color_type, int depth, int width, int height);
+PngPlan png_plan_of_kind(int color_type, int depth, int width, int height);
 
 // The file's bytes; empty when libpng refused to write them.
-std::string png_encode(const PngSpec& spec);
+std::string png_encode(const PngPlan& plan);
 
 // The file with the CRC of every chunk put right, after a test changed the
 // chunks' data on purpose.
