@@ -1,6 +1,8 @@
 // The PCX loaders under fuzzing: the bytes in memory and the bytes as a
 // file, the one checked against the other, and for what decodes, the
-// writer's output read back.
+// writer's output read back. A file with PNG's signature is an indexed PNG
+// sheet to the file loader alone: its picture is checked for the record it
+// must be.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 
 #include "fuzz/fuzz_targets.h"
 #include "pcx/pcx.h"
+#include "pcx/png_sheet.h"
 
 namespace {
 
@@ -94,6 +97,22 @@ void check_against_memory(const uint8_t* data, size_t size, int loaded, const Pc
     pcx_free(&high);
 }
 
+// A PNG sheet is a version-5 picture from column and row 0, of no more
+// pixels than the loader takes, and the writer round-trips it as any other.
+void check_png_sheet(PcxImage& image)
+{
+    const PcxHeader& h = image.header;
+    if (h.version != 5 || h.xmin != 0 || h.ymin != 0 || h.xmax < 0 || h.ymax < 0)
+        breach("a PNG sheet with another header than a PCX file's of its size");
+    if (width_of(h) * height_of(h) > PCX_MAX_PIXELS) breach("a PNG sheet past the pixel limit");
+    if (stream_bytes(h) <= CHECKED_MAX_BYTES) check_round_trip(image);
+}
+
+bool png_signed(const uint8_t* data, size_t size)
+{
+    return size >= PNG_SHEET_SIGNATURE_SIZE && png_sheet_signature(data);
+}
+
 }  // namespace
 
 int fuzz_pcx_decode_memory(const uint8_t* data, size_t size)
@@ -118,6 +137,11 @@ int fuzz_pcx_load(const uint8_t* data, size_t size)
     PcxImage image = {};
     const int result = pcx_load(path, &image);
     check_outcome(result, image);
+    if (png_signed(data, size)) {
+        if (result == 0) check_png_sheet(image);
+        pcx_free(&image);
+        return 0;
+    }
     PcxHeader header = {};
     std::memcpy(&header, data, size < sizeof header ? size : sizeof header);
     if (stream_bytes(header) <= CHECKED_MAX_BYTES) check_against_memory(data, size, result, image);

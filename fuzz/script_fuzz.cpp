@@ -1,6 +1,7 @@
 // The script parser under fuzzing: whatever the bytes, a timeline that
 // keeps its promises or an error that fits on a line.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -34,6 +35,17 @@ void check_timeline(const Script& script)
         if (s.frame < previous || s.frame > SCRIPT_MAX_FRAME) breach("a shot out of order or beyond the frames");
         previous = s.frame;
     }
+    // Recordings start and stop in turn, each in order, inside the display.
+    previous = 0;
+    for (size_t i = 0; i < script.records.size(); ++i) {
+        const RecordEvent& r = script.records[i];
+        if (r.stop != (i % 2 == 1) || r.frame < previous) breach("recordings out of turn or of order");
+        if (r.stop && r.frame <= std::max<uint64_t>(script.records[i - 1].frame, 1)) breach("a recording of no frame");
+        if (!r.stop && (r.path.empty() || r.scale < 1 || r.scale > 8 || r.x < 0 || r.y < 0 || r.x + r.width > 320 ||
+                        r.y + r.height > 240 || (r.width == 0) != (r.height == 0)))
+            breach("a recording without a file or outside the display");
+        previous = r.frame;
+    }
     if (script.quit_frame && *script.quit_frame > script.last_frame) breach("a quit after the last frame");
     if (script.last_frame > SCRIPT_MAX_FRAME + 1) breach("a last frame beyond the limit");
 }
@@ -50,6 +62,6 @@ int fuzz_script_parse(const uint8_t* data, size_t size)
         return 0;
     }
     if (error.line < 1 || error.message.empty() || error.message.size() > MESSAGE_MAX) breach("an error message out of shape");
-    if (!script.inputs.empty() || !script.shots.empty()) breach("a failed parse holds events");
+    if (!script.inputs.empty() || !script.shots.empty() || !script.records.empty()) breach("a failed parse holds events");
     return 0;
 }

@@ -10,8 +10,6 @@
 
 // The picture record's window is 16-bit signed from column 0.
 constexpr png_uint_32 PNG_SHEET_MAX_SIDE = 32768;
-// The most pixels the loader takes, whatever the format.
-constexpr size_t PNG_SHEET_MAX_PIXELS = size_t(1) << 28;
 constexpr int PNG_SHEET_COLOURS = 256;
 
 // ---------------------------------------------------------------- types
@@ -80,7 +78,7 @@ static bool png_sheet_usable(png_structp png, png_infop info)
     const png_uint_32 height = png_get_image_height(png, info);
     return png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && width > 0 && height > 0 &&
            width <= PNG_SHEET_MAX_SIDE && height <= PNG_SHEET_MAX_SIDE &&
-           size_t(width) * size_t(height) <= PNG_SHEET_MAX_PIXELS;
+           size_t(width) * size_t(height) <= PCX_MAX_PIXELS;
 }
 
 // Every row of every pass, one byte a pixel; libpng puts each pass's pixels

@@ -13,6 +13,7 @@
 #include "support/child_process.h"
 #include "support/pcx_fixture.h"
 #include "support/png_write.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ TEST(PngSheet, TheLargestSheetTakenIsRefusedOnlyWhenMemoryIsShort)
 {
     // 16384 x 16384 is 2^28 pixels, the most taken: with too little memory
     // for them the load fails cleanly, and nothing stays allocated.
+    SKIP_WHERE_THE_ADDRESS_SPACE_CANNOT_BE_CAPPED();
     PcxImage image = marked_image();
     int result = 0;
     {
