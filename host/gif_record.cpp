@@ -321,6 +321,12 @@ bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::strin
     EGifGCBToExtension(&control, extension);
     const bool own_colours = std::memcmp(picture.palette, s.first_colours, sizeof s.first_colours) != 0;
     if (own_colours) fill_colours(s, picture.palette);
+    // giflib lets go of the frame before's table, unfreed, when a frame has
+    // none of its own: it is freed here.
+    if (!own_colours && s.gif->Image.ColorMap != nullptr) {
+        GifFreeMapObject(s.gif->Image.ColorMap);
+        s.gif->Image.ColorMap = nullptr;
+    }
     if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR ||
         EGifPutImageDesc(s.gif, 0, 0, s.region.width * s.scale, s.region.height * s.scale, false,
                          own_colours ? s.colours : nullptr) == GIF_ERROR)
