@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/ktv_runs.h"
 #include "host/screen_recorder.h"
@@ -18,7 +19,7 @@ namespace {
 using bench::tap;
 
 constexpr uint8_t EQUALS = 0x0D, P = 0x19, RBRACKET = 0x1B, V = 0x2F;
-constexpr int RUNS_EACH = 15;
+constexpr int PAIRS = 15;
 constexpr double RECORDING_LIMIT = 4.0 / 3.0;  // at most a third more time
 
 // Speed 1, 1022 tile keys one a frame and one more that the full buffer
@@ -61,34 +62,40 @@ private:
     ScreenRecorder recorder_;
 };
 
-// Both runs a child each, in turns, the fastest of each kind kept. Runs
-// before anything runs ktv in this process: the children start from here.
+// Both runs a child each, in pairs, one straight after the other so that
+// both meet the same load on the machine; the ratio is the median of the
+// pairs', the times the fastest of each kind. Runs before anything runs
+// ktv in this process: the children start from here.
 void BM_RecordingThePlaybackAsGif(benchmark::State& state)
 {
     uint64_t playback = 0;
     const bench::KeySchedule keys = full_sequence(&playback);
     const std::string path = "/tmp/ktv-bench-" + std::to_string(getpid()) + ".gif";
     double plain = 1e9, recording = 1e9;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        for (int i = 0; i < RUNS_EACH; ++i) {
-            plain = std::min(plain, bench::time_ktv_in_child([&] { return std::make_unique<bench::KeysAtFrames>(keys); }));
-            recording = std::min(recording, bench::time_ktv_in_child([&] {
-                                     return std::make_unique<RecordingTheTileView>(keys, playback, path);
-                                 }));
+        for (int i = 0; i < PAIRS; ++i) {
+            const double p = bench::time_ktv_in_child([&] { return std::make_unique<bench::KeysAtFrames>(keys); });
+            const double r = bench::time_ktv_in_child(
+                [&] { return std::make_unique<RecordingTheTileView>(keys, playback, path); });
             // A new file each time, as a recording mostly is: one put over
             // an old file makes the file system write it out at once.
             std::remove(path.c_str());
+            if (p <= 0 || r <= 0) {
+                state.SkipWithError("ktv did not quit cleanly");
+                return;
+            }
+            plain = std::min(plain, p);
+            recording = std::min(recording, r);
+            ratios.push_back(r / p);
         }
     }
-    if (plain <= 0 || recording <= 0) {
-        state.SkipWithError("ktv did not quit cleanly");
-        return;
-    }
-    const double ratio = recording / plain;
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios[ratios.size() / 2];
     if (ratio > RECORDING_LIMIT) {
         char why[160];
-        std::snprintf(why, sizeof why, "recording costs more than a third more time: %.1f ms against %.1f ms, %.2f",
-                      recording * 1000, plain * 1000, ratio);
+        std::snprintf(why, sizeof why, "recording costs more than a third more time: %.2f times (%.1f ms against %.1f ms)",
+                      ratio, recording * 1000, plain * 1000);
         state.SkipWithError(why);
         return;
     }
