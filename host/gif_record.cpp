@@ -102,12 +102,6 @@ struct GifKept {
     std::vector<uint8_t> code;
 };
 
-uint8_t eight_bits(uint8_t six_bits)
-{
-    const unsigned v = six_bits & 0x3Fu;
-    return uint8_t((v << 2) | (v >> 4));
-}
-
 // FNV-1a over eight bytes at a time: enough to tell pictures apart before
 // they are compared whole.
 uint64_t hash_of(const std::vector<uint8_t>& pixels)
@@ -189,9 +183,9 @@ void fill_colours(State& s, const uint8_t (*palette)[3])
 {
     GifColorType* c = s.colours->Colors;
     for (int i = 0; i < COLOURS; ++i) {
-        c[i].Red = eight_bits(palette[i][0]);
-        c[i].Green = eight_bits(palette[i][1]);
-        c[i].Blue = eight_bits(palette[i][2]);
+        c[i].Red = pc::dac_eight_bits(palette[i][0]);
+        c[i].Green = pc::dac_eight_bits(palette[i][1]);
+        c[i].Blue = pc::dac_eight_bits(palette[i][2]);
     }
 }
 

@@ -43,12 +43,6 @@ SDL_Rect picture_rect(int w, int h)
     return r;
 }
 
-uint8_t eight_bits(uint8_t six_bits)
-{
-    const unsigned v = six_bits & 0x3Fu;
-    return uint8_t((v << 2) | (v >> 4));
-}
-
 bool same_picture(const pc::ScanFrame& a, const pc::ScanFrame& b)
 {
     return a.graphics == b.graphics && a.width == b.width && a.height == b.height &&
@@ -257,8 +251,9 @@ private:
         if (!frame.graphics) return;
         uint32_t argb[256];
         for (int i = 0; i < 256; ++i)
-            argb[i] = 0xFF000000u | uint32_t(eight_bits(frame.palette[i][0])) << 16 |
-                      uint32_t(eight_bits(frame.palette[i][1])) << 8 | eight_bits(frame.palette[i][2]);
+            argb[i] = 0xFF000000u | uint32_t(pc::dac_eight_bits(frame.palette[i][0])) << 16 |
+                      uint32_t(pc::dac_eight_bits(frame.palette[i][1])) << 8 |
+                      pc::dac_eight_bits(frame.palette[i][2]);
         void* pixels = nullptr;
         int pitch = 0;
         if (sdl_.LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;

@@ -29,12 +29,6 @@ void png_failed(png_structp png, png_const_charp message)
 
 void png_warned(png_structp, png_const_charp) {}
 
-uint8_t eight_bits(uint8_t six_bits)
-{
-    const unsigned v = six_bits & 0x3Fu;
-    return uint8_t((v << 2) | (v >> 4));
-}
-
 // The libpng part, kept free of C++ objects: the longjmp of an error must
 // not skip a destructor.
 bool write_png_stream(std::FILE* file, const pc::ScanFrame& frame, PngFailure& failure)
@@ -56,9 +50,9 @@ bool write_png_stream(std::FILE* file, const pc::ScanFrame& frame, PngFailure& f
                  PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
     for (int i = 0; i < 256; ++i) {
-        palette[i].red = eight_bits(frame.palette[i][0]);
-        palette[i].green = eight_bits(frame.palette[i][1]);
-        palette[i].blue = eight_bits(frame.palette[i][2]);
+        palette[i].red = pc::dac_eight_bits(frame.palette[i][0]);
+        palette[i].green = pc::dac_eight_bits(frame.palette[i][1]);
+        palette[i].blue = pc::dac_eight_bits(frame.palette[i][2]);
     }
     png_set_PLTE(png, info, palette, 256);
     png_write_info(png, info);
