@@ -110,7 +110,7 @@ void check_png_sheet(PcxImage& image)
 
 bool png_signed(const uint8_t* data, size_t size)
 {
-    return size >= PNG_SHEET_SIGNATURE_SIZE && png_sheet_signature(data);
+    return size >= PCX_PNG_SIGNATURE_SIZE && pcx_png_signature(data);
 }
 
 }  // namespace

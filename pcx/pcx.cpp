@@ -341,7 +341,10 @@ static int pcx_decode_file_pixels(PcxImage* image, const PcxLayout* layout)
     PcxSource source = {pcx_buffer, pcx_buffer, pcx_refill_from_file, 0, 0};
     const int result = pcx_decode_pixels(image, layout, &source);
     pcx_buffer_pos = size_t(source.next - pcx_buffer);
-    pcx_data_end = std::ftell(pcx_file) - long(pcx_buffer_fill - pcx_buffer_pos);
+    // A source that ran dry was read to the end of the file, and its window
+    // no longer lies in the buffer's last block.
+    if (source.refill == nullptr) pcx_data_end = std::ftell(pcx_file);
+    else pcx_data_end = std::ftell(pcx_file) - long(pcx_buffer_fill - pcx_buffer_pos);
     return result;
 }
 
@@ -376,14 +379,14 @@ static int pcx_load_failed(PcxImage* image)
 // starts with it.
 static bool pcx_file_is_png()
 {
-    uint8_t signature[PNG_SHEET_SIGNATURE_SIZE];
+    uint8_t signature[PCX_PNG_SIGNATURE_SIZE];
     return std::fread(signature, 1, sizeof signature, pcx_file) == sizeof signature &&
-           png_sheet_signature(signature);
+           pcx_png_signature(signature);
 }
 
 static int pcx_load_png(PcxImage* image)
 {
-    const int result = png_sheet_read(pcx_file, image);
+    const int result = pcx_png_read(pcx_file, image);
     pcx_close_load_file();
     return result;
 }
@@ -663,6 +666,24 @@ int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image)
     if (pcx_decode_pixels(image, &layout, &source) != 0) return -1;
     pcx_palette_from_file_bytes(&image->palette, data + length - PCX_MEMORY_TAIL);
     return 0;
+}
+
+PcxHeader pcx_header_for(int32_t width, int32_t height, const Palette* palette)
+{
+    PcxHeader header{};
+    header.manufacturer = 10;
+    header.version = 5;
+    header.encoding = 1;
+    header.bits_per_pixel = 8;
+    header.xmax = int16_t(width - 1);
+    header.ymax = int16_t(height - 1);
+    header.hdpi = 72;
+    header.vdpi = 72;
+    for (int i = 0; i < 48; ++i) header.colormap[i] = uint8_t(palette->rgb[i] << 2);
+    header.planes = 1;
+    header.bytes_per_line = uint16_t(width + (width & 1));  // kept even, as readers expect
+    header.palette_info = 1;
+    return header;
 }
 
 void pcx_free(PcxImage* image)

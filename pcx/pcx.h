@@ -91,6 +91,11 @@ int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image);
 // Harmless on a record that holds nothing.
 void pcx_free(PcxImage* image);
 
+// The header of a 256-colour picture of this size as our writer makes it:
+// version 5, run-length coded, 8 bits in one plane, rows kept even, the
+// first 16 palette entries in the header's colour map.
+PcxHeader pcx_header_for(int32_t width, int32_t height, const Palette* palette);
+
 // Builds the pixel data the header describes, as pcx_load reads it back,
 // into encoded (replacing and releasing an earlier one) and encoded_size:
 // rows of bytes_per_line bytes when that is more than the width (the

@@ -14,10 +14,10 @@
 #include "pcx/pcx.h"
 
 // Bytes a file must start with to be taken as a PNG: the signature.
-constexpr size_t PNG_SHEET_SIGNATURE_SIZE = 8;
+constexpr size_t PCX_PNG_SIGNATURE_SIZE = 8;
 
-// True when `bytes` (PNG_SHEET_SIGNATURE_SIZE of them) are PNG's signature.
-bool png_sheet_signature(const uint8_t* bytes);
+// True when `bytes` (PCX_PNG_SIGNATURE_SIZE of them) are PNG's signature.
+bool pcx_png_signature(const uint8_t* bytes);
 
 // Reads the PNG whose signature has just been read from `file` into image:
 // pixels the palette indexes, one byte each whatever the bit depth,
@@ -27,4 +27,4 @@ bool png_sheet_signature(const uint8_t* bytes);
 // short anywhere, a side over 32768 (no PCX window from column 0 says it)
 // or more pixels than the loader takes. A failed read holds nothing. The
 // caller closes the file.
-int png_sheet_read(std::FILE* file, PcxImage* image);
+int pcx_png_read(std::FILE* file, PcxImage* image);

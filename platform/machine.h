@@ -56,6 +56,11 @@ struct ScanFrame {
     uint8_t palette[256][3] = {};   // six-bit DAC entries, index i showing DAC[i & PEL mask]
 };
 void scanout(ScanFrame& out);
+// The same, but only the pixels of the window at (x, y), width x height
+// screen pixels, are scanned (with the character clocks it touches); the
+// rest of out.pixels is left as it was. For recordings of a part of the
+// screen, which must not cost a whole frame's scan.
+void scanout_window(ScanFrame& out, int x, int y, int width, int height);
 
 // A six-bit DAC value as the eight-bit channel the host shows: the top two
 // bits repeated below, so 0 stays black and 63 becomes full 255.
@@ -64,11 +69,6 @@ inline uint8_t dac_eight_bits(uint8_t six_bits)
     const unsigned v = six_bits & 0x3Fu;
     return uint8_t((v << 2) | (v >> 4));
 }
-// The same, but only the pixels of the window at (x, y), width x height
-// screen pixels, are scanned (with the character clocks it touches); the
-// rest of out.pixels is left as it was. For recordings of a part of the
-// screen, which must not cost a whole frame's scan.
-void scanout_window(ScanFrame& out, int x, int y, int width, int height);
 
 // True when video memory, a register or the DAC changed since the last call;
 // lets the window skip the scanout of an unchanged picture.

@@ -7,28 +7,10 @@
 
 #include "pcx/pcx.h"
 
-PcxHeader art_header(int width, int height, const Palette& palette)
-{
-    PcxHeader header{};
-    header.manufacturer = 10;
-    header.version = 5;
-    header.encoding = 1;
-    header.bits_per_pixel = 8;
-    header.xmax = int16_t(width - 1);
-    header.ymax = int16_t(height - 1);
-    header.hdpi = 72;
-    header.vdpi = 72;
-    for (int i = 0; i < 48; ++i) header.colormap[i] = uint8_t(palette.rgb[i] << 2);
-    header.planes = 1;
-    header.bytes_per_line = uint16_t(width + (width & 1));  // kept even, as readers expect
-    header.palette_info = 1;
-    return header;
-}
-
 bool art_save_pcx(const std::string& path, const Canvas& canvas, const Palette& palette)
 {
     PcxImage image{};
-    image.header = art_header(canvas.width, canvas.height, palette);
+    image.header = pcx_header_for(canvas.width, canvas.height, &palette);
     image.palette = palette;
     std::vector<uint8_t> pixels = canvas.pixels;
     image.pixels = pixels.data();

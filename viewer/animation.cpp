@@ -33,6 +33,7 @@ constexpr int32_t START_SPEED = 10;
 constexpr int32_t SEQUENCE_FULL = SEQUENCE_SIZE - 1;
 constexpr int DIAL_X = 17;
 constexpr int DIAL_Y = 125;
+constexpr double NEEDLE_LENGTH = 10.0;
 
 // Slower speeds draw the needle in darker colours: 15 down to 5.
 uint8_t needle_colour() { return uint8_t(15 - speed / 7); }
@@ -142,7 +143,7 @@ void draw_needle(uint8_t colour)
     // Slightly less than two pi: at the slowest speed the needle stops just
     // short of a full turn, one pixel left of straight down.
     const double a = speed * 6.283184 / 70.0;
-    const int32_t x2 = int32_t(std::sin(a) * 10.0 + 17.0);
-    const int32_t y2 = int32_t(std::cos(a) * 10.0 + 125.0);
+    const int32_t x2 = int32_t(std::sin(a) * NEEDLE_LENGTH + DIAL_X);
+    const int32_t y2 = int32_t(std::cos(a) * NEEDLE_LENGTH + DIAL_Y);
     draw_line(DIAL_X, DIAL_Y, x2, y2, colour, back_buffer);
 }

@@ -10,24 +10,26 @@
 namespace {
 
 struct Button {
-    int x0, x1, y0, y1;
+    PanelRect rect;
     int32_t key;
 };
 
 // The first entry that contains the click decides; the thumbnail quarters
 // share their middle column and row, so the left and upper quarters win them.
+// They reach one pixel beyond the thumbnail, and are the only areas without
+// a highlight of their own.
 constexpr Button buttons[] = {
-    {63, 76, 115, 128, 16},   {79, 92, 115, 128, 17},   {95, 108, 115, 128, 18},
-    {111, 124, 115, 128, 19}, {63, 76, 131, 144, 30},   {79, 92, 131, 144, 31},
-    {95, 108, 131, 144, 32},  {111, 124, 131, 144, 33}, {63, 76, 147, 160, 44},
-    {79, 92, 147, 160, 45},   {95, 108, 147, 160, 46},  {111, 124, 147, 160, 47},
-    {63, 92, 171, 184, 25},   {95, 124, 171, 184, 26},  {127, 156, 171, 184, 27},
-    {137, 166, 147, 160, 2},  {169, 198, 147, 160, 3},  {201, 230, 147, 160, 4},
-    {233, 262, 147, 160, 5},  {136, 200, 41, 89, 2},    {200, 264, 41, 89, 3},
-    {136, 200, 89, 137, 4},   {200, 264, 89, 137, 5},   {169, 198, 171, 184, 41},
-    {201, 230, 171, 184, 1},  {233, 262, 171, 184, 59}, {62, 263, 13, 30, 60},
-    {22, 43, 146, 160, 58},   {33, 43, 115, 123, 78},   {33, 43, 126, 134, 12},
-    {22, 43, 137, 143, 199},  {22, 43, 171, 184, 38},
+    {{63, 115, 76, 128}, 16},    {{79, 115, 92, 128}, 17},   {{95, 115, 108, 128}, 18},
+    {{111, 115, 124, 128}, 19},  {{63, 131, 76, 144}, 30},   {{79, 131, 92, 144}, 31},
+    {{95, 131, 108, 144}, 32},   {{111, 131, 124, 144}, 33}, {{63, 147, 76, 160}, 44},
+    {{79, 147, 92, 160}, 45},    {{95, 147, 108, 160}, 46},  {{111, 147, 124, 160}, 47},
+    {PLAY_BUTTON, 25},           {STOP_BUTTON, 26},          {RECORD_BUTTON, 27},
+    {{137, 147, 166, 160}, 2},   {{169, 147, 198, 160}, 3},  {{201, 147, 230, 160}, 4},
+    {{233, 147, 262, 160}, 5},   {{136, 41, 200, 89}, 2},    {{200, 41, 264, 89}, 3},
+    {{136, 89, 200, 137}, 4},    {{200, 89, 264, 137}, 5},   {RELOAD_BUTTON, 41},
+    {QUIT_BUTTON, 1},            {HELP_BUTTON, 59},          {TITLE_BAR, 60},
+    {LOOP_BUTTON, 58},           {PLUS_BUTTON, 78},          {MINUS_BUTTON, 12},
+    {SPEED_RESET_BUTTON, 199},   {DIRECTORY_BUTTON, 38},
 };
 
 struct Priority {
@@ -42,8 +44,6 @@ constexpr Priority key_priority[] = {
     {44, 44}, {45, 45}, {46, 46}, {47, 47}, {25, 25}, {26, 26},   {27, 27}, {58, 58},
     {13, 78}, {78, 78}, {12, 12}, {74, 12}, {199, 199}, {38, 38},
 };
-
-bool contains(const Button& b, int x, int y) { return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1; }
 
 bool inside(const PanelRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
 
@@ -65,7 +65,7 @@ int32_t hit_test()
     int x = 0, y = 0;
     if (has_mouse == 1 && left_click(x, y)) {
         for (const Button& b : buttons)
-            if (contains(b, x, y)) return b.key;
+            if (inside(b.rect, x, y)) return b.key;
     }
     for (const Priority& p : key_priority)
         if (kbd_key_down(p.asked)) return p.command;

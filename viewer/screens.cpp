@@ -20,12 +20,10 @@
 #include "viewer/panel.h"
 #include "viewer/sheet.h"
 
-uint8_t saved_tile[TILE_VIEW_SIZE * TILE_VIEW_SIZE] = {};
+uint8_t saved_tile[TILE_SIZE * TILE_SIZE] = {};
 
 namespace {
 
-constexpr int TILE_VIEW_X = 62;
-constexpr int TILE_VIEW_Y = 41;
 constexpr int SCREEN_FADE_STEPS = 30;
 
 constexpr PanelRect LIST_WELL = {59, 50, 107, 143};
@@ -78,16 +76,16 @@ void draw_name(const char* name, int y)
 
 void save_tile_view()
 {
-    for (int i = 0; i < TILE_VIEW_SIZE; ++i)
-        std::memcpy(saved_tile + i * TILE_VIEW_SIZE, back_buffer + (TILE_VIEW_Y + i) * 320 + TILE_VIEW_X,
-                    TILE_VIEW_SIZE);
+    for (int i = 0; i < TILE_SIZE; ++i)
+        std::memcpy(saved_tile + i * TILE_SIZE, back_buffer + (TILE_VIEW_Y + i) * 320 + TILE_VIEW_X,
+                    TILE_SIZE);
 }
 
 void recompose_panel()
 {
     blit_rect(0, 0, 0, 0, 320, 200, 320, panel_screen);
     grab_cursor_image(cursor_sprite);
-    blit_rect(TILE_VIEW_X, TILE_VIEW_Y, 0, 0, TILE_VIEW_SIZE, TILE_VIEW_SIZE, TILE_VIEW_SIZE, saved_tile);
+    blit_rect(TILE_VIEW_X, TILE_VIEW_Y, 0, 0, TILE_SIZE, TILE_SIZE, TILE_SIZE, saved_tile);
     draw_thumbnail();
     toggle_button(quadrant_button[current_quadrant]);
     toggle_tile_button(current_tile_key);

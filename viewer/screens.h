@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "pcx/palette.h"
-
-constexpr int TILE_VIEW_SIZE = 64;
+#include "viewer/sheet.h"
 
 // The tile view's pixels, 64 a row, kept while another screen is up.
-extern uint8_t saved_tile[TILE_VIEW_SIZE * TILE_VIEW_SIZE];
+extern uint8_t saved_tile[TILE_SIZE * TILE_SIZE];
 
 // Copies the tile view at (62,41) of back_buffer into saved_tile.
 void save_tile_view();

@@ -14,8 +14,6 @@ int32_t current_tile_key = 0;
 
 namespace {
 
-constexpr int TILE_VIEW_X = 62;
-constexpr int TILE_VIEW_Y = 41;
 constexpr int THUMB_X = 136;
 constexpr int THUMB_Y = 41;
 constexpr uint8_t OUTLINE_COLOUR = 255;
@@ -55,7 +53,7 @@ const TileKey* find_tile_key(int32_t key)
 void show_tile(const TileKey& tile)
 {
     const Point origin = quadrant_origin[current_quadrant];
-    blit_rect(TILE_VIEW_X, TILE_VIEW_Y, origin.x + tile.offset.x, origin.y + tile.offset.y, 64, 64,
+    blit_rect(TILE_VIEW_X, TILE_VIEW_Y, origin.x + tile.offset.x, origin.y + tile.offset.y, TILE_SIZE, TILE_SIZE,
               SHEET_WIDTH, sheet);
     toggle_tile_button(current_tile_key);
     toggle_button(tile.button);

@@ -11,6 +11,10 @@ constexpr int SHEET_WIDTH = 512;
 constexpr int SHEET_HEIGHT = 384;
 constexpr int THUMB_WIDTH = 128;
 constexpr int THUMB_HEIGHT = 96;
+// The tile view: one 64 x 64 tile of the sheet, its top left at (62,41).
+constexpr int TILE_SIZE = 64;
+constexpr int TILE_VIEW_X = 62;
+constexpr int TILE_VIEW_Y = 41;
 
 struct PanelRect {
     int x0, y0, x1, y1;
