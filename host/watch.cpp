@@ -6,14 +6,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "pcx/pcx.h"
 
 namespace {
 
-// What an editor's save does to the sheet's name in its folder. Opens are
-// watched apart: they tell the program's reload.
+// What an editor's save does to the sheet's name in its folder.
 constexpr uint32_t CHANGE_EVENTS = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr size_t EVENT_BUFFER_BYTES = 16 * 1024;
 
@@ -34,6 +34,19 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
     }
     folder = slash == 0 ? "/" : path.substr(0, slash);
     name = path.substr(slash + 1);
+}
+
+// The file a save of the sheet writes: path past its symbolic links, as
+// inotify reports a save in the folder and under the name of the file
+// written. A path that does not resolve (no file there, a loop of links)
+// stands as given; the program then says it cannot load it.
+std::string link_target(const std::string& path)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    const std::string target = real;
+    std::free(real);
+    return target;
 }
 
 class WatchedLink final : public pc::HostLink {
@@ -81,7 +94,7 @@ void WatchRules::changed(int64_t now_ms)
     last_change_ms_ = now_ms;
 }
 
-void WatchRules::opened()
+void WatchRules::reloaded()
 {
     if (state_ == State::AwaitingReload) state_ = State::Idle;
 }
@@ -118,9 +131,10 @@ bool SheetWatch::start(const std::string& path, std::string& reason)
 {
     path_ = path;
     std::string folder;
-    split_path(path, folder, name_);
+    split_path(link_target(path), folder, name_);
+    loads_seen_ = pcx_load_count();
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), CHANGE_EVENTS | IN_OPEN | IN_ONLYDIR) < 0) {
+    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), CHANGE_EVENTS | IN_ONLYDIR) < 0) {
         reason = "cannot watch the folder '" + folder + "': " + std::strerror(errno);
         return false;
     }
@@ -129,23 +143,26 @@ bool SheetWatch::start(const std::string& path, std::string& reason)
 
 bool SheetWatch::key_due(int64_t now_ms)
 {
-    read_events(now_ms, false);
+    // A load since the last call was the program's. It is taken before the
+    // saves read now, which may have come after it: at worst one reload
+    // more, never a save left unshown.
+    if (pcx_load_count() != loads_seen_) rules_.reloaded();
+    read_events(now_ms);
     bool checked = false;
     const bool due = rules_.key_due(now_ms, [this, &checked] {
         checked = true;
         return pcx_check_whole(path_.c_str()) == 0;
     });
+    // The check loads the file too, and is no reload.
+    loads_seen_ = pcx_load_count();
     if (!checked) return due;
-    read_events(now_ms, true);
+    read_events(now_ms);
     // A save that began while the file was being read takes the key back.
     return due && rules_.awaiting_reload();
 }
 
-// Reads every event queued so far. The watch's own read of the sheet shows
-// up as an open too, and must not pass for the program's reload: with
-// own_open_pending the first open is taken for it. The program cannot open
-// anything meanwhile, since it runs only between our calls.
-void SheetWatch::read_events(int64_t now_ms, bool own_open_pending)
+// Reads every event queued so far.
+void SheetWatch::read_events(int64_t now_ms)
 {
     alignas(inotify_event) char buffer[EVENT_BUFFER_BYTES];
     for (;;) {
@@ -158,9 +175,6 @@ void SheetWatch::read_events(int64_t now_ms, bool own_open_pending)
             if ((event->mask & IN_Q_OVERFLOW) != 0) rules_.changed(now_ms);
             if (event->len == 0 || name_ != event->name) continue;
             if ((event->mask & CHANGE_EVENTS) != 0) rules_.changed(now_ms);
-            if ((event->mask & IN_OPEN) == 0) continue;
-            if (own_open_pending) own_open_pending = false;
-            else rules_.opened();
         }
     }
 }

@@ -19,21 +19,21 @@ public:
     // A save is over once the file has stood still this long.
     static constexpr int64_t QUIET_MS = 200;
     // A program may drop the key (ktv while it plays a sequence): it is
-    // given again this often until the program opens the file.
+    // given again this often until the program loads the file again.
     static constexpr int64_t REPEAT_MS = 500;
 
     // The sheet was written, truncated, replaced, deleted or created.
     void changed(int64_t now_ms);
 
-    // Someone opened the sheet: after a key, the program loading it again.
-    void opened();
+    // The program loaded the sheet: after a key, its reload.
+    void reloaded();
 
     // Whether the key is due at now_ms. reads_whole is asked just before
     // each key; a file that does not read whole gets none until it changes
     // again.
     bool key_due(int64_t now_ms, const std::function<bool()>& reads_whole);
 
-    // A key was given and the program has not opened the file since.
+    // A key was given and the program has not loaded the file since.
     bool awaiting_reload() const { return state_ == State::AwaitingReload; }
 
 private:
@@ -45,7 +45,9 @@ private:
 
 // The sheet's folder under inotify, which sees every way an editor saves:
 // written in place, truncated and rewritten, a temporary file renamed over
-// it, deleted and created again.
+// it, deleted and created again. The program's reload is seen apart, from
+// inside the process: inotify would report any reader of the file alike,
+// a file manager making a thumbnail as much as the program.
 class SheetWatch {
 public:
     SheetWatch() = default;
@@ -53,20 +55,25 @@ public:
     SheetWatch& operator=(const SheetWatch&) = delete;
     ~SheetWatch();
 
-    // Starts watching the folder of `path`; false with the system's reason.
+    // Starts watching the folder of the file `path` names, past its
+    // symbolic links (saves go to the file they point to); false with the
+    // system's reason.
     bool start(const std::string& path, std::string& reason);
 
     // Takes in what happened to the sheet since the last call, then says
     // whether the reload key is due at now_ms. A whole picture is one
-    // pcx_check_whole accepts.
+    // pcx_check_whole accepts. The program runs only between calls, on
+    // this thread, and loads the sheet through pcx_load: a load between
+    // calls is its reload.
     bool key_due(int64_t now_ms);
 
 private:
-    void read_events(int64_t now_ms, bool own_open_pending);
+    void read_events(int64_t now_ms);
 
     std::string path_;
-    std::string name_;  // the sheet's name within its folder
+    std::string name_;  // the name of the file path_ names within its folder
     int fd_ = -1;
+    uint64_t loads_seen_ = 0;  // pcx_load_count after the last call
     WatchRules rules_;
 };
 

@@ -61,6 +61,8 @@ static size_t pcx_buffer_pos = 0;   // next byte of the buffer to decode
 static long pcx_data_end = 0;       // file offset past the pixel data the last load decoded
 static bool pcx_cut_short = false;  // the last load's file did not end as a finished save leaves it
 
+static uint64_t pcx_files_opened = 0;  // what pcx_load_count tells
+
 static FILE* pcx_save_file = nullptr;     // the temporary file pcx_save writes
 static FILE* pcx_palette_file = nullptr;  // pcx_read_palette's and palette_write_file's
 
@@ -631,6 +633,7 @@ int pcx_load(const char* path, PcxImage* image)
     if (path == nullptr) return -1;
     pcx_file = pcx_open_regular_file(path);
     if (pcx_file == nullptr) return -1;
+    ++pcx_files_opened;
     // The module buffer is the only one: blocks go straight into it.
     std::setvbuf(pcx_file, nullptr, _IONBF, 0);
     if (pcx_file_is_png()) return pcx_load_png(image);
@@ -643,6 +646,8 @@ int pcx_load(const char* path, PcxImage* image)
     pcx_close_load_file();
     return 0;
 }
+
+uint64_t pcx_load_count() { return pcx_files_opened; }
 
 int pcx_check_whole(const char* path)
 {

@@ -73,6 +73,13 @@ struct PcxImage {
 // record. A failed load holds nothing. Not reentrant: one load at a time.
 int pcx_load(const char* path, PcxImage* image);
 
+// How many files pcx_load has opened in this process, whether the load
+// then succeeded or not. A caller that knows its own loads can tell from
+// it whether the rest of the process has loaded a picture since: --watch
+// sees the program reload its sheet so, where the file system would
+// report any process's read of the file alike.
+uint64_t pcx_load_count();
+
 // Whether the file at path holds a whole picture, as a save that has
 // finished leaves it: pcx_load takes it, and in a PCX file the pixel data
 // it decodes is followed, 769 bytes before the end of the file, by the

@@ -1,5 +1,6 @@
 // kinetta --watch while the test saves the sheet as editors do: each save
-// style reloads it, a save still being written and a deleted sheet give no
+// style reloads it, to the sheet or to the file a sheet that is a link
+// leads to; a save still being written and a deleted sheet give no
 // reload (and the run goes on), a burst of saves reloads the last. kinetta
 // shows a reload only at the next tile key, so the script taps 1 all
 // along and the shots tell which sheet each tap found.
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/kinetta_run.h"
@@ -90,21 +92,28 @@ void expect_reloaded_once(WatchRun& w, const TapScript& tap, int old_until, int 
     EXPECT_LE(first_new, old_until + within);
 }
 
-class KinettaWatchSaves : public testing::TestWithParam<SaveStyle> {};
+// Each save style, to the sheet itself or, where the sheet is a link into
+// another folder, to the file the link leads to.
+using SaveCase = std::tuple<SaveStyle, bool>;
+
+class KinettaWatchSaves : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(KinettaWatchSaves, TheSavedSheetIsReloaded)
 {
+    const auto& [style, linked] = GetParam();
     const std::vector<std::string> sheets = {sheet_bytes(1), sheet_bytes(2)};
     const TapScript tap(SAVE_AFTER + RELOAD_WITHIN + 20);
-    WatchRun w(GetParam().name, KINETTA_BIN, sheets[0], tap.script.text());
+    WatchRun w(style.name, KINETTA_BIN, sheets[0], tap.script.text(), {}, linked ? "real/sheet.pcx" : "");
     ASSERT_TRUE(w.wait_for_shot(SAVE_AFTER));
-    GetParam().save(w.sheet, sheets[1]);
+    style.save(w.saved, sheets[1]);
     const int saved_by = w.latest_shot(tap.shots);
     expect_reloaded_once(w, tap, saved_by, RELOAD_WITHIN, sheets);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStyle, KinettaWatchSaves, testing::ValuesIn(save_styles()),
-                         [](const testing::TestParamInfo<SaveStyle>& style) { return std::string(style.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachStyle, KinettaWatchSaves, testing::Combine(testing::ValuesIn(save_styles()), testing::Bool()),
+                         [](const testing::TestParamInfo<SaveCase>& c) {
+                             return std::string(std::get<0>(c.param).name) + (std::get<1>(c.param) ? "ThroughALink" : "");
+                         });
 
 // A second with the sheet half written, or gone: had the key come, kinetta
 // would show the half sheet, or end with its load error. Then the save

@@ -1,11 +1,14 @@
 // ktv --watch while the test saves the sheet: the thumbnail and the palette
 // show the new sheet once ktv has reloaded it. ktv drops the key while it
 // plays a sequence, so a save then shows when playback ends; its help
-// screen takes the key for "close", and the new sheet follows; ten saves in
-// 100 ms light the reload button once.
+// screen takes the key for "close", and the new sheet follows; both also
+// while someone else keeps reading the file, which is no reload; ten saves
+// in 100 ms light the reload button once.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,7 +86,39 @@ struct Sheets {
     Picture old_sheet = picture_of(old_fixture), new_sheet = picture_of(new_fixture);
 };
 
-TEST(KtvWatch, ASaveDuringPlaybackIsShownWhenPlaybackEnds)
+// Each run alone with ktv, or with another reader of the sheet from the save
+// to the end: a key ktv dropped must come again all the same.
+struct Readers {
+    const char* name;
+    bool outside_reader;
+};
+
+void PrintTo(const Readers& r, std::ostream* out) { *out << r.name; }
+
+class KtvWatchDroppedKey : public testing::TestWithParam<Readers> {
+protected:
+    // From the save on, someone else reads the sheet, if the case says so.
+    void start_reading(const std::string& path)
+    {
+        if (GetParam().outside_reader) reader_.emplace(path);
+    }
+
+    // Ends the run, and the reading with it, once the reader has read.
+    const ChildResult& finish(WatchRun& w)
+    {
+        const ChildResult& result = w.finish();
+        if (reader_) {
+            EXPECT_GT(reader_->reads(), 0) << "the outside reader never read the sheet";
+        }
+        reader_.reset();
+        return result;
+    }
+
+private:
+    std::optional<OutsideReader> reader_;
+};
+
+TEST_P(KtvWatchDroppedKey, ASaveDuringPlaybackIsShownWhenPlaybackEnds)
 {
     const Sheets s;
     Script script;
@@ -106,9 +141,10 @@ TEST(KtvWatch, ASaveDuringPlaybackIsShownWhenPlaybackEnds)
     WatchRun w("watch-play", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE);
     ASSERT_TRUE(w.wait_for_shot(play + 6));
     write_with_mode(w.sheet, pcx_fixture_bytes(s.new_fixture), "wb");
+    start_reading(w.sheet);
     const int saved_by = w.latest_shot(frames);
     EXPECT_LT(saved_by + QUIET_FRAMES + MARGIN, ended) << "the save came too late to fall into the playback";
-    const ChildResult& result = w.finish();
+    const ChildResult& result = finish(w);
     EXPECT_EQ(result.status, 3) << result.err;
 
     KtvRun run;
@@ -122,7 +158,7 @@ TEST(KtvWatch, ASaveDuringPlaybackIsShownWhenPlaybackEnds)
     EXPECT_LE(shown, ended + REPEAT_FRAMES + MARGIN);
 }
 
-TEST(KtvWatch, ASaveDuringTheHelpScreenClosesItAndShowsTheNewSheet)
+TEST_P(KtvWatchDroppedKey, ASaveDuringTheHelpScreenClosesItAndShowsTheNewSheet)
 {
     const Sheets s;
     Script script;
@@ -136,8 +172,9 @@ TEST(KtvWatch, ASaveDuringTheHelpScreenClosesItAndShowsTheNewSheet)
     WatchRun w("watch-help", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE);
     ASSERT_TRUE(w.wait_for_shot(help_up));
     save_styles()[2].save(w.sheet, pcx_fixture_bytes(s.new_fixture));
+    start_reading(w.sheet);
     const int saved_by = w.latest_shot(frames);
-    const ChildResult& result = w.finish();
+    const ChildResult& result = finish(w);
     EXPECT_EQ(result.status, 3) << result.err;
 
     KtvRun run;
@@ -158,6 +195,10 @@ TEST(KtvWatch, ASaveDuringTheHelpScreenClosesItAndShowsTheNewSheet)
     EXPECT_TRUE(panel_before) << "help closed before the reload";
     EXPECT_LE(shown, saved_by + QUIET_FRAMES + 2 * SCREEN_FADE + 2 * REPEAT_FRAMES + MARGIN);
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, KtvWatchDroppedKey,
+                         testing::Values(Readers{"Alone", false}, Readers{"ReadByAnother", true}),
+                         [](const testing::TestParamInfo<Readers>& r) { return std::string(r.param.name); });
 
 // Each reload lights the reload button while it loads: counted in every
 // frame from the burst on.

@@ -5,7 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,12 +28,15 @@ class WatchRun {
 public:
     // `bin --headless --realtime --watch [options] --script script.txt
     // sheet.pcx` in a fresh folder holding the sheet and the script,
-    // running from now on.
+    // running from now on. With `link_to` ("folder/name", within that
+    // folder) sheet.pcx is a symbolic link to the file there.
     WatchRun(const std::string& tag, const std::string& bin, const std::string& sheet_bytes,
-             const std::string& script_text, const std::vector<std::string>& options = {})
-        : dir(make_temp_dir(tag)), sheet(dir + "/sheet.pcx")
+             const std::string& script_text, const std::vector<std::string>& options = {},
+             const std::string& link_to = "")
+        : dir(make_temp_dir(tag)), sheet(dir + "/sheet.pcx"), saved(link_to.empty() ? sheet : dir + "/" + link_to)
     {
-        write_file(sheet, sheet_bytes);
+        if (!link_to.empty()) link_sheet(link_to);
+        write_file(saved, sheet_bytes);
         write_file(dir + "/script.txt", script_text);
         std::vector<std::string> argv = {bin, "--headless", "--realtime", "--watch"};
         argv.insert(argv.end(), options.begin(), options.end());
@@ -77,10 +85,49 @@ public:
 
     const std::string dir;
     const std::string sheet;
+    const std::string saved;  // the file a save writes: the sheet, or where its link leads
 
 private:
+    void link_sheet(const std::string& link_to)
+    {
+        const std::string folder = saved.substr(0, saved.rfind('/'));
+        EXPECT_TRUE(folder == dir || mkdir(folder.c_str(), 0777) == 0) << folder;
+        EXPECT_EQ(symlink(link_to.c_str(), sheet.c_str()), 0) << sheet;
+    }
+
     ChildResult result_;
     std::thread child_;
+};
+
+// Someone else reading the sheet all along, as a file manager making its
+// thumbnail or the editor reading back its save: the whole file every few
+// milliseconds, for as long as the reader lives.
+class OutsideReader {
+public:
+    explicit OutsideReader(const std::string& path)
+        : thread_([this, path] {
+              while (!stop_) {
+                  std::ifstream file(path, std::ios::binary);
+                  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                  reads_ += file.is_open();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+
+    ~OutsideReader()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+    int reads() const { return reads_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> reads_{0};
+    std::thread thread_;
 };
 
 }  // namespace e2e

@@ -1,13 +1,17 @@
 // --watch: the rules for when the reload key is due, on a clock the test
 // gives, and the watch of a real folder, where the test's own saves and
-// reads are the events and the time is still the test's to give.
+// reads are the events and the time is still the test's to give. The test
+// stands in for the program too: its pcx_load is the program's reload.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/watch.h"
+#include "pcx/pcx.h"
 #include "support/child_process.h"
 #include "support/pcx_fixture.h"
 #include "support/save_styles.h"
@@ -56,12 +60,12 @@ TEST(WatchRules, ABurstOfSavesGivesOneKeyAfterTheLast)
     for (int64_t t = 100; t < 100 + QUIET; t += 14) keys += r.due(t);
     EXPECT_EQ(keys, 0);
     EXPECT_TRUE(r.due(100 + QUIET));
-    r.rules.opened();
+    r.rules.reloaded();
     for (int64_t t = 100 + QUIET + 14; t < 10000; t += 14) keys += r.due(t);
     EXPECT_EQ(keys, 0) << "the program reloaded: nothing more";
 }
 
-TEST(WatchRules, TheKeyComesAgainEveryRepeatTimeUntilTheProgramOpensTheFile)
+TEST(WatchRules, TheKeyComesAgainEveryRepeatTimeUntilTheProgramReloads)
 {
     Rules r;
     r.rules.changed(0);
@@ -71,7 +75,7 @@ TEST(WatchRules, TheKeyComesAgainEveryRepeatTimeUntilTheProgramOpensTheFile)
     EXPECT_FALSE(r.due(QUIET + REPEAT + 1));
     EXPECT_TRUE(r.due(QUIET + 2 * REPEAT));
     EXPECT_EQ(r.reads, 3) << "each key only for a file that reads whole then";
-    r.rules.opened();
+    r.rules.reloaded();
     EXPECT_FALSE(r.due(QUIET + 3 * REPEAT));
     EXPECT_FALSE(r.due(100000));
 }
@@ -109,13 +113,13 @@ TEST(WatchRules, ASaveWhileTheKeyWaitsStartsTheQuietTimeAgain)
     EXPECT_TRUE(r.due(saved + QUIET));
 }
 
-TEST(WatchRules, OpensOtherThanAfterAKeyAreNoReload)
+TEST(WatchRules, ReloadsOtherThanAfterAKeyChangeNothing)
 {
     Rules r;
-    r.rules.opened();
+    r.rules.reloaded();
     EXPECT_FALSE(r.due(1000));
     r.rules.changed(1000);
-    r.rules.opened();  // the editor opening the file to write it
+    r.rules.reloaded();  // the person's own key, before the save is over
     EXPECT_TRUE(r.due(1000 + QUIET));
 }
 
@@ -126,6 +130,31 @@ std::string sheet_bytes(int seed)
     PcxFixture f = pcx_fixture_pattern(64, 48);
     for (uint8_t& p : f.pixels) p = uint8_t(p + seed);
     return pcx_fixture_bytes(f);
+}
+
+// What the program does on the key: it loads the file again, through
+// pcx_load.
+void program_reloads(const std::string& path)
+{
+    PcxImage image = {};
+    EXPECT_EQ(pcx_load(path.c_str(), &image), 0) << path;
+    pcx_free(&image);
+}
+
+// Each way of saving, into the file `saved`, gives the key once the quiet
+// time is over, and none after the program's reload of `loaded`.
+void expect_a_key_after_each_save(SheetWatch& watch, const std::string& saved, const std::string& loaded)
+{
+    int64_t t = 1000;
+    for (const SaveStyle& style : save_styles()) {
+        style.save(saved, sheet_bytes(int(t)));
+        EXPECT_FALSE(watch.key_due(t)) << style.name;
+        EXPECT_FALSE(watch.key_due(t + QUIET - 1)) << style.name;
+        EXPECT_TRUE(watch.key_due(t + QUIET)) << style.name;
+        program_reloads(loaded);
+        EXPECT_FALSE(watch.key_due(t + QUIET + REPEAT)) << style.name << ": reloaded, no more keys";
+        t += 10000;
+    }
 }
 
 class SheetWatchTest : public testing::Test {
@@ -139,41 +168,42 @@ protected:
         ASSERT_TRUE(watch_.start(path_, reason)) << reason;
     }
 
-    // What the program does on the key: it loads the file again.
-    void program_reads_sheet()
-    {
-        std::FILE* f = std::fopen(path_.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
-    }
-
     std::string dir_, path_;
     SheetWatch watch_;
 };
 
 TEST_F(SheetWatchTest, EverySaveStyleGivesTheKeyAfterTheQuietTime)
 {
-    int64_t t = 1000;
-    for (const SaveStyle& style : save_styles()) {
-        style.save(path_, sheet_bytes(int(t)));
-        EXPECT_FALSE(watch_.key_due(t)) << style.name;
-        EXPECT_FALSE(watch_.key_due(t + QUIET - 1)) << style.name;
-        EXPECT_TRUE(watch_.key_due(t + QUIET)) << style.name;
-        program_reads_sheet();
-        EXPECT_FALSE(watch_.key_due(t + QUIET + REPEAT)) << style.name << ": reloaded, no more keys";
-        t += 10000;
-    }
+    expect_a_key_after_each_save(watch_, path_, path_);
 }
 
-TEST_F(SheetWatchTest, TheWatchsOwnReadIsNoReload)
+// A file manager making a thumbnail, or the editor reading the file back,
+// opens the sheet as the program's reload would.
+TEST_F(SheetWatchTest, NeitherTheWatchsOwnReadNorAnotherReaderIsAReload)
 {
     write_file(path_, sheet_bytes(1));
     EXPECT_FALSE(watch_.key_due(0));
     ASSERT_TRUE(watch_.key_due(QUIET));
-    EXPECT_TRUE(watch_.key_due(QUIET + REPEAT)) << "the program has not opened the file";
-    EXPECT_TRUE(watch_.key_due(QUIET + 2 * REPEAT));
-    program_reads_sheet();
+    EXPECT_TRUE(watch_.key_due(QUIET + REPEAT)) << "the program has not loaded the file";
+    std::FILE* f = std::fopen(path_.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(watch_.key_due(QUIET + 2 * REPEAT)) << "someone else read the file";
+    program_reloads(path_);
     EXPECT_FALSE(watch_.key_due(QUIET + 3 * REPEAT));
+}
+
+// The program may load the sheet and the next save come before the watch
+// is asked again: that save wants its own key.
+TEST_F(SheetWatchTest, ASaveRightAfterTheReloadGetsAKeyOfItsOwn)
+{
+    write_file(path_, sheet_bytes(1));
+    ASSERT_FALSE(watch_.key_due(0));
+    ASSERT_TRUE(watch_.key_due(QUIET));
+    program_reloads(path_);
+    write_file(path_, sheet_bytes(2));
+    EXPECT_FALSE(watch_.key_due(QUIET + 1));
+    EXPECT_TRUE(watch_.key_due(2 * QUIET + 1));
 }
 
 TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
@@ -218,6 +248,20 @@ TEST_F(SheetWatchTest, OtherFilesInTheFolderAreNotTheSheet)
     write_file(dir_ + "/sheet.pcx.bak", sheet_bytes(3));
     EXPECT_FALSE(watch_.key_due(0));
     EXPECT_FALSE(watch_.key_due(QUIET));
+}
+
+// inotify reports a save in the folder and under the name of the file
+// written, which for a link is the file it leads to, wherever that is.
+TEST(SheetWatch, ASheetThatIsALinkIsWatchedWhereTheLinkLeads)
+{
+    const std::string dir = make_temp_dir("watch");
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0777), 0);
+    write_file(dir + "/real/sheet.pcx", sheet_bytes(0));
+    ASSERT_EQ(symlink("real/sheet.pcx", (dir + "/sheet.pcx").c_str()), 0);
+    SheetWatch watch;
+    std::string reason;
+    ASSERT_TRUE(watch.start(dir + "/sheet.pcx", reason)) << reason;
+    expect_a_key_after_each_save(watch, dir + "/real/sheet.pcx", dir + "/sheet.pcx");
 }
 
 TEST(SheetWatch, AFolderThatCannotBeWatchedIsNamed)

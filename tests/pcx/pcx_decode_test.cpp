@@ -524,6 +524,29 @@ TEST(PcxLoad, EachLoadStartsFromAnEmptyBuffer)
     pcx_free(&image);
 }
 
+// Whether the load takes the file or not, once it is open it counts; what
+// is never opened as a file does not.
+TEST(PcxLoad, TheCountMovesByEachFileALoadOpens)
+{
+    const std::string dir = new_temp_dir();
+    write_bytes(dir + "/good.pcx", pcx_file_bytes(test_header(3, 1), {7, 8, 9}));
+    write_bytes(dir + "/broken.pcx", repeat(0x0A, 10));
+    const struct {
+        std::string path;
+        uint64_t opened;
+    } cases[] = {{dir + "/good.pcx", 1}, {dir + "/broken.pcx", 1}, {dir + "/missing.pcx", 0}, {dir, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const uint64_t before = pcx_load_count();
+        PcxImage image = marked_image();
+        pcx_load(c.path.c_str(), &image);
+        pcx_free(&image);
+        EXPECT_EQ(pcx_load_count() - before, c.opened);
+        pcx_check_whole(c.path.c_str());
+        EXPECT_EQ(pcx_load_count() - before, 2 * c.opened) << "a check is a load";
+    }
+}
+
 // ---------------------------------------------------------------- memory
 
 TEST(PcxDecodeMemory, LengthBelowHeaderAndPaletteIsRefused)
