@@ -1,7 +1,8 @@
 // The script parser on the scripts that once took minutes and gigabytes: a
-// line typing 5 MB of text (mixed case, so half the characters need Shift)
-// and 200000 taps at one frame, whose releases all wait for the next. In
-// bytes per character and per event of the parsed timeline, and seconds.
+// line typing 5 MB of text (mixed case, so half the characters need Shift),
+// the same typing as 100000 lines of one character each, and 200000 taps at
+// one frame, whose releases all wait for the next. In bytes per character
+// and per event of the parsed timeline, and seconds.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr size_t TYPED = 5u << 20;
+constexpr size_t TYPED_LINES = 100000;
 constexpr size_t TAPS = 200000;
 
 std::string typing_script()
@@ -18,6 +20,13 @@ std::string typing_script()
     std::string text(TYPED, 'a');
     for (size_t i = 0; i < TYPED; i += 2) text[i] = 'B';
     return "wait 1\ntype " + text + "\nwait 1\n";
+}
+
+std::string typing_lines_script()
+{
+    std::string script = "wait 1\n";
+    for (size_t i = 0; i < TYPED_LINES; ++i) script += i % 2 == 0 ? "type B\n" : "type a\n";
+    return script + "wait 1\n";
 }
 
 std::string tapping_script()
@@ -48,6 +57,7 @@ void BM_Parse(benchmark::State& state, std::string (*make)(), size_t units)
 }
 
 BENCHMARK_CAPTURE(BM_Parse, type_5MB, typing_script, TYPED)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Parse, type_100000_lines, typing_lines_script, TYPED_LINES)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Parse, taps_200000, tapping_script, TAPS)->Unit(benchmark::kMillisecond);
 
 }  // namespace

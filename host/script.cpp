@@ -529,18 +529,35 @@ size_t typed_bytes(const TypedChar& typed, const Key& shift, bool press, uint8_t
     return n;
 }
 
+// The keys of the 128 ASCII characters and Shift, looked up once for the
+// whole run: a script of many short `type` lines would otherwise pay for
+// the table on every line.
+struct TypingKeys {
+    TypedChar key[128];
+    bool typeable[128];
+    const Key* shift;
+};
+
+const TypingKeys& typing_keys()
+{
+    static const TypingKeys keys = [] {
+        TypingKeys k{};
+        for (int c = 0; c < 128; ++c) k.typeable[c] = key_for_char(char(c), k.key[c]);
+        k.shift = key_by_name("lshift");
+        return k;
+    }();
+    return keys;
+}
+
 // Each character is one tap, two frames apart so that a program polling
 // its key table once a frame sees every press and every release. Text of
-// any length costs two small events a character; the keys of the 128 ASCII
-// characters are looked up once.
+// any length costs two small events a character.
 bool Parser::type(std::string_view text)
 {
     if (text.empty()) return fail("type needs the text to type");
-    TypedChar keys[128];
-    bool typeable[128];
-    for (int c = 0; c < 128; ++c) typeable[c] = key_for_char(char(c), keys[c]);
+    const TypingKeys& keys = typing_keys();
     for (char c : text)
-        if (static_cast<unsigned char>(c) >= 128 || !typeable[int(c)])
+        if (static_cast<unsigned char>(c) >= 128 || !keys.typeable[int(c)])
             return fail("cannot type " + quoted(std::string_view(&c, 1)));
     if (cursor_ + 2 * text.size() - 1 > SCRIPT_MAX_FRAME)
         return fail("type goes past frame " + std::to_string(SCRIPT_MAX_FRAME));
@@ -548,14 +565,14 @@ bool Parser::type(std::string_view text)
     std::vector<InputEvent>& inputs = script_.inputs;
     const size_t needed = inputs.size() + 2 * text.size();
     if (needed > inputs.capacity()) inputs.reserve(std::max(needed, 2 * inputs.capacity()));
-    const Key& shift = *key_by_name("lshift");
+    const Key& shift = *keys.shift;
     uint8_t bytes[2 * sizeof(ScanBytes::byte)];
     // The cursor walks along, so each event lands at the cursor and the
     // releases of earlier taps stay ahead of the first character's.
     // After the last release the cursor stands at its frame.
     for (size_t i = 0; i < text.size(); ++i) {
         if (i > 0) move_cursor(cursor_ + 1);
-        const TypedChar& typed = keys[int(text[i])];
+        const TypedChar& typed = keys.key[int(text[i])];
         scan_codes(cursor_, bytes, typed_bytes(typed, shift, true, bytes));
         move_cursor(cursor_ + 1);
         scan_codes(cursor_, bytes, typed_bytes(typed, shift, false, bytes));
