@@ -1,7 +1,7 @@
-// The GIF writer over giflib. A recording is written as it goes, under a
-// temporary name beside its destination, and renamed when it ends, as the
-// shots are: a reader never finds half an animation, and a recording that
-// fails leaves nothing behind.
+// The GIF writer over giflib. A recording is written as it goes into a
+// replacement file (replacement_file.h), as the shots are, and takes its
+// name when it ends: a reader never finds half an animation, and a
+// recording that fails leaves nothing behind.
 //
 // A picture is written only once the next different one shows, since only
 // then is its time known; and the picture before it is held back one step
@@ -13,19 +13,19 @@
 #include "host/gif_record.h"
 
 #include <gif_lib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "host/replacement_file.h"
 
 namespace {
 
@@ -119,15 +119,6 @@ uint64_t hash_of(const std::vector<uint8_t>& pixels)
 
 uint64_t hundredths(double seconds) { return uint64_t(std::llround(seconds * HUNDREDTHS_PER_SECOND)); }
 
-// The mode a new file gets from fopen: 0666 less the umask, which can only
-// be read by setting it, so it is put straight back.
-mode_t new_file_mode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mode_t(0666) & ~mask;
-}
-
 std::string absolute_path(const std::string& path)
 {
     std::error_code error;
@@ -139,11 +130,11 @@ std::string absolute_path(const std::string& path)
 
 struct GifRecordingState {
     // ---- the file
+    ReplacementFile file;
     GifSink sink;
     GifFileType* gif = nullptr;
     ColorMapObject* colours = nullptr;  // refilled for every frame
     uint8_t first_colours[COLOURS][3] = {};  // the global table's, six-bit
-    std::string temporary;
     GifRegion region;
     int scale = 1;
     bool screen_written = false;
@@ -355,20 +346,8 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
         reason = "out of memory";
         return false;
     }
-    std::string name = path_ + ".tmpXXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    s->sink.fd = fd;
-    s->temporary = name;
-    if (fchmod(fd, new_file_mode()) != 0) {
-        reason = std::strerror(errno);
-        state_ = std::move(s);
-        abandon();
-        return false;
-    }
+    if (!s->file.create(path_, reason)) return false;
+    s->sink.fd = s->file.fd();
     int error = 0;
     s->gif = EGifOpen(&s->sink, sink_write, &error);
     state_ = std::move(s);
@@ -379,6 +358,8 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
     }
     return true;
 }
+
+bool GifRecording::has_picture() const { return state_ && state_->screen_written; }
 
 GifRegion GifRecording::region() const { return state_ ? state_->region : GifRegion{}; }
 
@@ -494,16 +475,7 @@ bool GifRecording::close_file(std::string& reason)
     s.gif = nullptr;
     bool ok = closed && sink_flush(s.sink);
     if (!ok) giflib_failed(s, error, reason);
-    if (close(s.sink.fd) != 0 && ok) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    s.sink.fd = -1;
-    if (ok && std::rename(s.temporary.c_str(), path_.c_str()) != 0) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) unlink(s.temporary.c_str());
+    ok = ok && s.file.finish(reason);
     state_.reset();
     return ok;
 }
@@ -513,7 +485,6 @@ void GifRecording::abandon()
     if (!state_) return;
     State& s = *state_;
     if (s.gif != nullptr) EGifCloseFile(s.gif, nullptr);
-    if (s.sink.fd >= 0) close(s.sink.fd);
-    if (!s.temporary.empty()) unlink(s.temporary.c_str());
+    s.file.abandon();
     state_.reset();
 }

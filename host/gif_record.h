@@ -44,6 +44,9 @@ public:
     bool start(const std::string& path, const GifRegion& region, int scale, std::string& reason);
 
     bool active() const { return state_ != nullptr; }
+    // Whether a picture has gone into the open recording: without one,
+    // finish has nothing to write.
+    bool has_picture() const;
 
     // Frame `frame` was shown for `seconds`. A text-mode frame shows no
     // picture and adds nothing. False when the file cannot be written: the

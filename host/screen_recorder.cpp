@@ -36,7 +36,6 @@ bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int
 {
     stop(frame);
     label_ = std::move(label);
-    shown_ = false;
     std::string reason;
     if (recording_.start(path, region, scale, reason)) return true;
     report(frame, "cannot write", reason);
@@ -49,7 +48,6 @@ void ScreenRecorder::frame_shown(uint64_t frame)
     GifRegion r = recording_.region();
     if (r.width == 0) r = GifRegion{0, 0, DISPLAY_WIDTH_PX, DISPLAY_MAX_HEIGHT_PX};
     pc::scanout_window(*frame_, r.x, r.y, r.width, r.height);
-    shown_ = shown_ || frame_->graphics;
     std::string reason;
     if (!recording_.add_frame(*frame_, 1.0 / pc::refresh_rate_hz(), reason)) report(frame, "cannot write", reason);
 }
@@ -57,9 +55,10 @@ void ScreenRecorder::frame_shown(uint64_t frame)
 bool ScreenRecorder::stop(uint64_t frame)
 {
     if (!recording_.active()) return true;
+    const char* what = recording_.has_picture() ? "cannot write" : "nothing recorded";
     std::string reason;
     if (recording_.finish(reason)) return true;
-    report(frame, shown_ ? "cannot write" : "nothing recorded", reason);
+    report(frame, what, reason);
     return false;
 }
 

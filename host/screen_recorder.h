@@ -39,19 +39,11 @@ public:
     // stops the one it started, and says on standard error where it went.
     void toggle(uint64_t frame);
 
-    bool active() const { return recording_.active(); }
-
-    // The recording's file, absolute; what the last stop wrote.
-    const std::string& path() const { return recording_.path(); }
-    uint64_t frames_written() const { return recording_.frames_written(); }
-    uint64_t hundredths_written() const { return recording_.hundredths_written(); }
-
 private:
     void report(uint64_t frame, const char* what, const std::string& reason) const;
 
     std::string program_name_;
     std::string label_;
-    bool shown_ = false;  // a picture went into the open recording
     GifRecording recording_;
     std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB: not on the program's stack
 };

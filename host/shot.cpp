@@ -1,15 +1,16 @@
-// The PNG writer over libpng. The file is written under a temporary name
-// beside its destination and renamed when complete, so a reader never finds
-// half a picture, and a failed shot leaves nothing behind.
+// The PNG writer over libpng, into a replacement file (replacement_file.h):
+// a reader never finds half a picture, and a failed shot leaves nothing
+// behind.
 #include "host/shot.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "host/replacement_file.h"
 
 namespace {
 
@@ -76,12 +77,14 @@ bool shot_write_png(const std::string& path, const pc::ScanFrame& frame, std::st
         reason = "no picture to write";
         return false;
     }
-    const std::string temporary = path + ".part" + std::to_string(getpid());
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    ReplacementFile replacement;
+    if (!replacement.create(path, reason)) return false;
+    std::FILE* file = fdopen(replacement.fd(), "wb");
     if (file == nullptr) {
         reason = std::strerror(errno);
         return false;
     }
+    replacement.release();
     PngFailure failure{};
     bool ok = write_png_stream(file, frame, failure);
     if (!ok) reason = failure.message;
@@ -93,10 +96,5 @@ bool shot_write_png(const std::string& path, const pc::ScanFrame& frame, std::st
         reason = std::strerror(errno);
         ok = false;
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return ok && replacement.finish(reason);
 }

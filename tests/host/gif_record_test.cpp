@@ -234,6 +234,7 @@ TEST_F(GifRecordTest, TextModeShowsNothingAndANameNeedsAPicture)
     ASSERT_TRUE(recording.start(path("text.gif"), GifRegion{}, 1, reason));
     EXPECT_TRUE(recording.active());
     ASSERT_TRUE(recording.add_frame(text, MODE_13H_S, reason));
+    EXPECT_FALSE(recording.has_picture());
     EXPECT_FALSE(recording.finish(reason));
     EXPECT_EQ(reason, "no picture was shown");
     EXPECT_FALSE(recording.active());
@@ -242,6 +243,7 @@ TEST_F(GifRecordTest, TextModeShowsNothingAndANameNeedsAPicture)
     // Text-mode frames between pictures add no time.
     ASSERT_TRUE(recording.start(path("between.gif"), GifRegion{}, 1, reason));
     for (int i = 0; i < 7; ++i) ASSERT_TRUE(recording.add_frame(*picture(1), MODE_13H_S, reason));
+    EXPECT_TRUE(recording.has_picture());
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(recording.add_frame(text, MODE_13H_S, reason));
     for (int i = 0; i < 7; ++i) ASSERT_TRUE(recording.add_frame(*picture(1), MODE_13H_S, reason));
     ASSERT_TRUE(recording.finish(reason)) << reason;
