@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int PICTURE_WIDTH_PX = 320;
-constexpr int PICTURE_MAX_HEIGHT_PX = 240;
 constexpr int DEFAULT_HEIGHT_PX = 200;
 constexpr int EXIT_NO_DISPLAY = 2;
 
@@ -206,7 +204,7 @@ private:
         renderer_ = sdl_.CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr) fail_display("cannot draw in the window");
         texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     PICTURE_WIDTH_PX, PICTURE_MAX_HEIGHT_PX);
+                                     pc::SCAN_MAX_WIDTH_PX, pc::SCAN_MAX_HEIGHT_PX);
         if (texture_ == nullptr) fail_display("cannot draw in the window");
         sdl_.ShowCursor(SDL_DISABLE);
     }
@@ -216,12 +214,12 @@ private:
     {
         int scale = options_.scale;
         if (scale == 0) {
-            SDL_Rect usable{0, 0, PICTURE_WIDTH_PX, PICTURE_MAX_HEIGHT_PX};
+            SDL_Rect usable{0, 0, pc::SCAN_MAX_WIDTH_PX, pc::SCAN_MAX_HEIGHT_PX};
             sdl_.GetDisplayUsableBounds(0, &usable);
-            scale = std::max(1, std::min(usable.w / PICTURE_WIDTH_PX, usable.h / PICTURE_MAX_HEIGHT_PX));
+            scale = std::max(1, std::min(usable.w / pc::SCAN_MAX_WIDTH_PX, usable.h / pc::SCAN_MAX_HEIGHT_PX));
         }
-        w = scale * PICTURE_WIDTH_PX;
-        h = scale * PICTURE_MAX_HEIGHT_PX;
+        w = scale * pc::SCAN_MAX_WIDTH_PX;
+        h = scale * pc::SCAN_MAX_HEIGHT_PX;
     }
 
     void toggle_fullscreen()
@@ -384,9 +382,9 @@ private:
         sdl_.GetWindowSize(window_, &w, &h);
         const SDL_Rect r = picture_rect(w, h);
         const int rows = shown_->graphics ? shown_->height : DEFAULT_HEIGHT_PX;
-        const int sx = int(int64_t(x - r.x) * PICTURE_WIDTH_PX / r.w);
+        const int sx = int(int64_t(x - r.x) * pc::SCAN_MAX_WIDTH_PX / r.w);
         const int sy = int(int64_t(y - r.y) * rows / r.h);
-        pc::mouse_host_move(std::clamp(sx, 0, PICTURE_WIDTH_PX - 1), std::clamp(sy, 0, rows - 1));
+        pc::mouse_host_move(std::clamp(sx, 0, pc::SCAN_MAX_WIDTH_PX - 1), std::clamp(sy, 0, rows - 1));
     }
 
     void button_event(const SDL_MouseButtonEvent& event)

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int DISPLAY_WIDTH_PX = 320;
-constexpr int DISPLAY_MAX_HEIGHT_PX = 240;
 constexpr int USER_RECORDING_SCALE = 2;
 
 bool file_exists(const std::string& path)
@@ -46,7 +44,7 @@ void ScreenRecorder::frame_shown(uint64_t frame)
 {
     if (!recording_.active()) return;
     GifRegion r = recording_.region();
-    if (r.width == 0) r = GifRegion{0, 0, DISPLAY_WIDTH_PX, DISPLAY_MAX_HEIGHT_PX};
+    if (r.width == 0) r = GifRegion{0, 0, pc::SCAN_MAX_WIDTH_PX, pc::SCAN_MAX_HEIGHT_PX};
     pc::scanout_window(*frame_, r.x, r.y, r.width, r.height);
     std::string reason;
     if (!recording_.add_frame(*frame_, 1.0 / pc::refresh_rate_hz(), reason)) report(frame, "cannot write", reason);

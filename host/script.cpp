@@ -12,14 +12,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/gif_record.h"
 #include "host/keys.h"
+#include "platform/machine.h"
 
 namespace {
 
+// The mouse's screen, mode 13h's; a recording may take the whole of the
+// largest picture.
 constexpr int SCREEN_WIDTH_PX = 320;
 constexpr int SCREEN_HEIGHT_PX = 200;
-constexpr int DISPLAY_MAX_HEIGHT_PX = 240;  // the unchained mode's
-constexpr int RECORD_SCALE_MAX = 8;
 // Words an error message quotes are cut here: a line of standard error, not
 // a copy of whatever megabytes the script holds.
 constexpr size_t QUOTED_MAX = 40;
@@ -292,7 +294,7 @@ bool Parser::bounded(Words& words, const char* what, int low, int high, int& out
     return true;
 }
 
-// X Y W H inside the largest display, 320 x 240, and an optional SCALE.
+// X Y W H inside the largest picture, 320 x 240, and an optional SCALE.
 bool Parser::record_rectangle(Words& words, RecordEvent& event)
 {
     Words peek = words;
@@ -300,14 +302,14 @@ bool Parser::record_rectangle(Words& words, RecordEvent& event)
     uint64_t number = 0;
     if (peek.next(first) && !parse_decimal(first, SCRIPT_MAX_FRAME, number))
         return fail("record takes X Y W H [SCALE] after its file, not " + quoted(first) + " (a file name is one word)");
-    if (!bounded(words, "X", 0, SCREEN_WIDTH_PX - 1, event.x)) return false;
-    if (!bounded(words, "Y", 0, DISPLAY_MAX_HEIGHT_PX - 1, event.y)) return false;
-    if (!bounded(words, "W", 1, SCREEN_WIDTH_PX - event.x, event.width)) return false;
-    if (!bounded(words, "H", 1, DISPLAY_MAX_HEIGHT_PX - event.y, event.height)) return false;
+    if (!bounded(words, "X", 0, pc::SCAN_MAX_WIDTH_PX - 1, event.x)) return false;
+    if (!bounded(words, "Y", 0, pc::SCAN_MAX_HEIGHT_PX - 1, event.y)) return false;
+    if (!bounded(words, "W", 1, pc::SCAN_MAX_WIDTH_PX - event.x, event.width)) return false;
+    if (!bounded(words, "H", 1, pc::SCAN_MAX_HEIGHT_PX - event.y, event.height)) return false;
     std::string_view word;
     Words rest = words;
     if (!rest.next(word)) return true;
-    return bounded(words, "SCALE", 1, RECORD_SCALE_MAX, event.scale);
+    return bounded(words, "SCALE", 1, GIF_SCALE_MAX, event.scale);
 }
 
 // Events at the cursor go straight onto the timeline; later ones wait.

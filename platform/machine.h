@@ -47,12 +47,16 @@ void mouse_host_move(int screen_x, int screen_y);
 // A host button edge: 0 left, 1 right, 2 middle.
 void mouse_host_button(int button, bool down);
 
+// The largest picture the scan gives: the unchained mode's 320 x 240.
+constexpr int SCAN_MAX_WIDTH_PX = 320;
+constexpr int SCAN_MAX_HEIGHT_PX = 240;
+
 // The picture as the monitor shows it, computed from video memory, the
 // registers and the DAC.
 struct ScanFrame {
     bool graphics = false;          // false in text mode: no picture
     int width = 0, height = 0;      // 320 x 200 or 320 x 240
-    uint8_t pixels[320 * 240] = {}; // colour indexes, row-major
+    uint8_t pixels[SCAN_MAX_WIDTH_PX * SCAN_MAX_HEIGHT_PX] = {}; // colour indexes, row-major
     uint8_t palette[256][3] = {};   // six-bit DAC entries, index i showing DAC[i & PEL mask]
 };
 void scanout(ScanFrame& out);

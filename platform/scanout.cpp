@@ -25,8 +25,6 @@
 namespace pc {
 namespace {
 
-constexpr int FRAME_WIDTH_PX = 320;
-constexpr int FRAME_HEIGHT_PX = 240;
 constexpr uint32_t ADDRESS_MASK = 0xFFFF;  // a plane offset
 constexpr int PIXELS_PER_CHAR = 4;
 
@@ -51,7 +49,7 @@ ScanGeometry read_geometry()
     if ((crtc[CRTC_UNDERLINE] & UNDERLINE_DOUBLEWORD) != 0) g.address_shift = 2;
     else if ((crtc[CRTC_MODE_CONTROL] & MODE_CONTROL_BYTE) == 0) g.address_shift = 1;
     else g.address_shift = 0;
-    g.chars = std::min(crtc[CRTC_HDISPLAY_END] + 1, FRAME_WIDTH_PX / PIXELS_PER_CHAR);
+    g.chars = std::min(crtc[CRTC_HDISPLAY_END] + 1, SCAN_MAX_WIDTH_PX / PIXELS_PER_CHAR);
     g.lines_per_row = ((max_scan & MAX_SCAN_LINES_MASK) + 1) * ((max_scan & MAX_SCAN_DOUBLE) != 0 ? 2 : 1);
     g.lines_shown = (crtc[CRTC_VDISPLAY_END] | ((overflow & OVERFLOW_VDE8) != 0 ? 0x100 : 0) |
                      ((overflow & OVERFLOW_VDE9) != 0 ? 0x200 : 0)) + 1;
@@ -99,7 +97,7 @@ void scan(ScanFrame& out, int y0, int y1, int c0, int c1)
     }
     const ScanGeometry g = read_geometry();
     out.width = PIXELS_PER_CHAR * g.chars;
-    out.height = std::min(g.lines_shown / g.lines_per_row, FRAME_HEIGHT_PX);
+    out.height = std::min(g.lines_shown / g.lines_per_row, SCAN_MAX_HEIGHT_PX);
     y0 = std::max(y0, 0);
     y1 = std::min(y1, out.height);
     c0 = std::max(c0, 0);
@@ -120,7 +118,7 @@ void scan(ScanFrame& out, int y0, int y1, int c0, int c1)
 
 }  // namespace
 
-void scanout(ScanFrame& out) { scan(out, 0, FRAME_HEIGHT_PX, 0, FRAME_WIDTH_PX / PIXELS_PER_CHAR); }
+void scanout(ScanFrame& out) { scan(out, 0, SCAN_MAX_HEIGHT_PX, 0, SCAN_MAX_WIDTH_PX / PIXELS_PER_CHAR); }
 
 void scanout_window(ScanFrame& out, int x, int y, int width, int height)
 {
