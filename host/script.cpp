@@ -152,6 +152,7 @@ private:
     bool coordinate(Words& words, const char* command, const char* axis, int limit, int& out);
     bool bounded(Words& words, const char* what, int low, int high, int& out);
     bool record_rectangle(Words& words, RecordEvent& event);
+    bool path_fits(const char* command, std::string_view path);
 
     void add(const InputEvent& event);
     void move_cursor(uint64_t frame);
@@ -459,12 +460,20 @@ bool Parser::cmd_click(Words& words)
     return true;
 }
 
+// No system call takes a path of PATH_MAX bytes or more: such a file could
+// only fail when the run came to it.
+bool Parser::path_fits(const char* command, std::string_view path)
+{
+    if (path.size() < PATH_MAX) return true;
+    return fail(std::string(command) + " path " + quoted(path) + " is longer than " + std::to_string(PATH_MAX - 1) +
+                " bytes");
+}
+
 bool Parser::cmd_shot(Words& words)
 {
     const std::string_view path = words.rest();
     if (path.empty()) return fail("shot needs a file name");
-    if (path.size() >= PATH_MAX)
-        return fail("shot path " + quoted(path) + " is longer than " + std::to_string(PATH_MAX - 1) + " bytes");
+    if (!path_fits("shot", path)) return false;
     if (cursor_ == 0) return fail("no frame has been shown at frame 0 (wait 1 first)");
     script_.shots.push_back(ShotEvent{cursor_, std::string(path)});
     words = Words(std::string_view{});
@@ -477,6 +486,7 @@ bool Parser::cmd_record(Words& words)
     std::string_view path;
     if (!words.next(path)) return fail("record needs a file name, or stop");
     if (is(path, "stop")) return record_stop();
+    if (!path_fits("record", path)) return false;
     if (recording_)
         return fail("record " + quoted(path) + " while " + quoted(script_.records[*recording_].path) +
                     " is recording (record stop first)");

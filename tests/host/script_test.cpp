@@ -298,6 +298,7 @@ TEST(ScriptErrors, QuoteAtMostTheFirst40CharactersOfAWord)
         {word.substr(0, 41), "unknown command '" + forty + "\u2026'"},
         {"key tap " + word, "unknown key '" + forty + "\u2026'"},
         {"wait 1\nshot " + word, "shot path '" + forty + "\u2026' is longer than 4095 bytes"},
+        {"record " + word, "record path '" + forty + "\u2026' is longer than 4095 bytes"},
         {std::string(50, '\x01'), "unknown command '" + forty_unprintable + "\u2026'"},
     };
     for (const auto& c : cases) {
@@ -305,6 +306,24 @@ TEST(ScriptErrors, QuoteAtMostTheFirst40CharactersOfAWord)
         ScriptError error;
         EXPECT_FALSE(script_parse(c.text, script, error));
         EXPECT_EQ(error.message, c.message);
+    }
+}
+
+// One rule for the paths of shots and recordings: no system call takes
+// 4096 bytes or more.
+TEST(ScriptErrors, ShotAndRecordPathsAreShorterThan4096Bytes)
+{
+    for (const std::string command : {"shot", "record"}) {
+        SCOPED_TRACE(command);
+        const std::string longest(4095, 'p');
+        const Script s = parsed("wait 1\n" + command + " " + longest);
+        EXPECT_EQ(command == "shot" ? s.shots.at(0).path : s.records.at(0).path, longest);
+
+        Script script;
+        ScriptError error;
+        EXPECT_FALSE(script_parse("wait 1\n" + command + " " + longest + "p", script, error));
+        EXPECT_EQ(error.line, 2);
+        EXPECT_EQ(error.message, command + " path '" + std::string(40, 'p') + "\u2026' is longer than 4095 bytes");
     }
 }
 
