@@ -53,12 +53,7 @@ class GifRecordTest : public testing::Test {
 protected:
     void SetUp() override { dir_ = make_temp_dir("gif"); }
 
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
-        return names;
-    }
+    std::vector<std::string> files() const { return file_names(dir_); }
 
     std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
 

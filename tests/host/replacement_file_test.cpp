@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,13 +22,7 @@ class ReplacementFileTest : public testing::Test {
 protected:
     void SetUp() override { dir_ = make_temp_dir("replacement"); }
 
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> files() const { return file_names(dir_); }
 
     std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
 

@@ -40,9 +40,7 @@ TEST(ScreenRecorder, SaysWhyARecordingIsNotKept)
         testing::internal::CaptureStderr();
         EXPECT_FALSE(recorder.stop(4));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-        EXPECT_EQ(names, std::vector<std::string>{"taken.gif"});
+        EXPECT_EQ(file_names(dir), std::vector<std::string>{"taken.gif"});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/shot.h"
+#include "support/child_process.h"
 #include "support/png_read.h"
 
 namespace {
@@ -40,12 +41,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Nothing but the finished files: no temporary left beside them.
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
-        return names;
-    }
+    std::vector<std::string> files() const { return file_names(dir_); }
 
     fs::path dir_;
 };

@@ -30,6 +30,10 @@ std::string find_on_path(const std::string& name);
 // each test runs in its own process and leaves its files for a post-mortem.
 std::string make_temp_dir(const std::string& tag);
 
+// The names in a directory, sorted: what a writer left there, temporaries
+// included.
+std::vector<std::string> file_names(const std::string& dir);
+
 // Writes `bytes` to `path`, replacing it.
 void write_file(const std::string& path, const std::string& bytes);
 
