@@ -120,12 +120,8 @@ bool start_display()
 {
     vga_set_mode(0x13);
     fade_out(&loaded_picture.palette, 1);
-    if (ms_reset() == 0) {
-        has_mouse = 1;
-        setup_mouse();
-    } else {
-        has_mouse = 0;
-    }
+    // ms_reset raises has_mouse when the driver answers.
+    if (ms_reset() == 0) setup_mouse();
     if (back_buffer_alloc(200) == nullptr) {
         release_all();
         vga_set_mode(3);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input/keyboard.h"
+#include "input/mouse.h"
 #include "sprites/font.h"
 #include "vga/vga.h"
 #include "viewer/art.h"
@@ -17,7 +18,9 @@ uint8_t help_screen[SCREEN_BYTES] = {};
 uint8_t dir_screen[SCREEN_BYTES] = {};
 Sprite* cursor_sprite = nullptr;
 Sprite* save_under_sprite = nullptr;
-int32_t has_mouse = 0;
+// Two flags for one fact could disagree; ms_present is never cleared, and
+// the start-up resets the driver once, so both say whether it answered then.
+int32_t& has_mouse = ms_present;
 int32_t program_abandoned = 0;
 
 bool form_picture_name(const char* argument)

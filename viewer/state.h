@@ -28,8 +28,9 @@ extern uint8_t dir_screen[SCREEN_BYTES];
 extern Sprite* cursor_sprite;
 extern Sprite* save_under_sprite;
 
-// 1 when a mouse driver answered at start-up.
-extern int32_t has_mouse;
+// 1 when a mouse driver answered at start-up. The mouse layer's own flag
+// under the viewer's name: ms_reset raises it when the driver answers.
+extern int32_t& has_mouse;
 
 // 1 once a command has ended the program (abandon_program): the main loop
 // leaves at once and the program ends with the failure status.

@@ -368,6 +368,16 @@ TEST_F(HitTest, WithoutAMouseDriverOnlyKeysCount)
     mouse_up();
 }
 
+// The viewer's flag is the mouse layer's: the driver's answer to the reset
+// sets it, with no copy that could disagree.
+TEST(MouseFlag, HasMouseIsWhatTheResetFound)
+{
+    pc::machine_reset(pc::MachineConfig{});
+    has_mouse = 0;
+    EXPECT_EQ(ms_reset(), 0);
+    EXPECT_EQ(has_mouse, 1);
+}
+
 TEST_F(HitTest, TheDirectoryCloseButtonAndEsc)
 {
     struct Case {
