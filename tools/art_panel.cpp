@@ -35,7 +35,7 @@ void pointer_draw(Canvas& canvas)
     };
     static const IconInk inks[] = {{'o', grey(0)}, {'w', grey(15)}};
     canvas_fill(canvas, POINTER_IMAGE, 0);
-    icon_draw(canvas, rows, 14, 0, 0, inks, 2);
+    icon_draw(canvas, rows, 14, POINTER_IMAGE.x0, POINTER_IMAGE.y0, inks, 2);
 }
 
 // The body: one plate over the whole screen, with the pointer's corner
