@@ -29,7 +29,8 @@ void png_failed(png_structp png, png_const_charp)
 }
 
 // The libpng part, free of C++ objects so that its longjmp skips nothing.
-bool png_write_rows(std::FILE* file, int width, int height, png_bytep* rows, const png_color* colours)
+bool png_write_rows(std::FILE* file, int width, int height, png_bytep* rows, const png_color* colours,
+                    int transparent)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, nullptr);
     if (png == nullptr) return false;
@@ -42,6 +43,12 @@ bool png_write_rows(std::FILE* file, int width, int height, png_bytep* rows, con
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 256);
+    // Entries after the clear one stay opaque, as a tRNS chunk leaves them.
+    if (transparent >= 0 && transparent < 256) {
+        png_byte alpha[256];
+        for (int i = 0; i <= transparent; ++i) alpha[i] = i == transparent ? 0 : 255;
+        png_set_tRNS(png, info, alpha, transparent + 1, nullptr);
+    }
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);
@@ -72,7 +79,7 @@ void png_palette(const Palette& palette, png_color* colours)
 
 }  // namespace
 
-bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& palette, int scale)
+bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& palette, int scale, int transparent)
 {
     const int width = canvas.width * scale, height = canvas.height * scale;
     std::vector<uint8_t> big = scaled_pixels(canvas, scale);
@@ -85,7 +92,7 @@ bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& 
     const std::string temporary = path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) return false;
-    const bool written = png_write_rows(file, width, height, rows.data(), colours);
+    const bool written = png_write_rows(file, width, height, rows.data(), colours, transparent);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
