@@ -55,12 +55,10 @@ install:
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
 # Removes what the last install from this build put in place, by its
-# manifest, and the documentation folders once they are empty.
+# manifest, when that install went to this PREFIX and DESTDIR (see
+# tools/uninstall.sh).
 uninstall:
-	@test -f "$(MANIFEST)" || { echo "nothing installed from $(BUILD): no $(MANIFEST)"; exit 1; }
-	@sed 's|^|$(DESTDIR)|' "$(MANIFEST)" | xargs -r -d '\n' rm -fv
-	@sed -n 's|/[^/]*$$||p' "$(MANIFEST)" | grep '/doc/ktv' | sort -ru | sed 's|^|$(DESTDIR)|' | \
-	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	@tools/uninstall.sh "$(MANIFEST)" "$(PREFIX)" "$(DESTDIR)"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
