@@ -5,12 +5,13 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 MANIFEST ?= $(BUILD)/install_manifest.txt
+DEB_BUILD ?= build-deb
 
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build deps test sanitize fuzz run bench art install uninstall clean
+.PHONY: all build deps test sanitize fuzz run bench art install uninstall deb clean
 
 all: build
 
@@ -60,5 +61,12 @@ install:
 uninstall:
 	@tools/uninstall.sh "$(MANIFEST)" "$(PREFIX)" "$(DESTDIR)"
 
+# ktv_VERSION_ARCH.deb from the install rules, built in a folder of its own
+# for PREFIX /usr (see tools/deb.sh).
+deb: deps
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS) --target ktv kinetta
+	@tools/deb.sh $(DEB_BUILD) .
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
