@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_targets.h"
 #include "pcx/pcx.h"
+#include "pcx/pcx_write.h"
 #include "pcx/png_sheet.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "pcx/pcx.h"
+#include "pcx/picture.h"
 
 // Bytes a file must start with to be taken as a PNG: the signature.
 constexpr size_t PCX_PNG_SIGNATURE_SIZE = 8;

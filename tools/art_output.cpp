@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pcx/pcx.h"
+#include "pcx/pcx_write.h"
 
 bool art_save_pcx(const std::string& path, const Canvas& canvas, const Palette& palette)
 {
