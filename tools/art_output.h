@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pcx/pcx.h"
+#include "pcx/palette.h"
 #include "tools/art_canvas.h"
 
 // Saves canvas with palette as a PCX file. False when pcx_save fails.
