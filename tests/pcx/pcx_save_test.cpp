@@ -1,6 +1,7 @@
 // Writing PCX and palette files: their layout, the six-bit palette rule,
 // and that a failed write never costs the file it was to replace.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -377,6 +378,22 @@ TEST(PcxWriters, AFileReplacedByRootKeepsItsOwner)
         EXPECT_EQ(st.st_gid, user.gid);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
         EXPECT_TRUE(written_by(w, read_bytes(path)));
+    }
+}
+
+// A temporary name made longer than the target's would refuse the longest
+// names the file system takes.
+TEST(PcxWriters, ANameAsLongAsTheFileSystemTakesIsWritten)
+{
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string dir = new_temp_dir();
+        const std::string path = dir + "/" + std::string(NAME_MAX, 'p');
+        PcxImage image = sample_image();
+        EXPECT_EQ(w.call(path.c_str(), &image, &image.palette), 0);
+        EXPECT_TRUE(written_by(w, read_bytes(path)));
+        EXPECT_EQ(dir_entries(dir).size(), 1u);
+        pcx_free(&image);
     }
 }
 
