@@ -69,6 +69,8 @@ bool follow_links(const std::string& path, Target& target, int& error)
         target.exists = true;
         if (!S_ISLNK(target.existing.st_mode)) return true;
         if (hops == MAX_LINKS) {
+            // The loop is the path's, wherever we stopped in it.
+            target.path = path;
             error = ELOOP;
             return false;
         }
@@ -161,8 +163,9 @@ bool WholeFile::begin(const std::string& path, std::string& reason)
         return false;
     }
     folder_ = open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    // Writing the file would fail; creating one beside it must not succeed.
-    const bool writable = folder_ >= 0 && (!target.exists || faccessat(folder_, target.name.c_str(), W_OK, AT_EACCESS) == 0);
+    // A file we may not write is not ours to replace either.
+    const bool writable =
+        folder_ >= 0 && (!target.exists || faccessat(folder_, target.name.c_str(), W_OK, AT_EACCESS) == 0);
     if (writable) fd_ = create_beside(folder_, target.name, temporary_name_);
     if (fd_ < 0) {
         reason = about + words(errno);

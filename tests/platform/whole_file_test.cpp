@@ -160,8 +160,9 @@ const TargetCase anyones_cases[] = {
          EXPECT_TRUE(S_ISDIR(mode_of(dir + "/x")));
          EXPECT_TRUE(file_names(dir + "/x").empty());
      }},
-    {"a FIFO is refused without waiting for a reader", [](const std::string& dir) { mkfifo((dir + "/x").c_str(), 0666); },
-     "x", "not a regular file", [](const std::string& dir) { EXPECT_TRUE(S_ISFIFO(mode_of(dir + "/x"))); }},
+    {"a FIFO is refused without waiting for a reader",
+     [](const std::string& dir) { mkfifo((dir + "/x").c_str(), 0666); }, "x", "not a regular file",
+     [](const std::string& dir) { EXPECT_TRUE(S_ISFIFO(mode_of(dir + "/x"))); }},
     {"a link to a FIFO is refused, and the reason names the FIFO",
      [](const std::string& dir) {
          mkfifo((dir + "/fifo").c_str(), 0666);
@@ -177,7 +178,8 @@ const TargetCase anyones_cases[] = {
     // The temporary name must not be the one that makes a legal name too long.
     {"a name of 254 bytes", [](const std::string&) {}, std::string(254, 'n'), nullptr,
      [](const std::string& dir) { EXPECT_EQ(file_bytes(dir + "/" + std::string(254, 'n')), NEW); }},
-    {"a name of NAME_MAX bytes replacing a file", [](const std::string& dir) { make_file(dir + "/" + std::string(NAME_MAX, 'm'), 0644); },
+    {"a name of NAME_MAX bytes replacing a file",
+     [](const std::string& dir) { make_file(dir + "/" + std::string(NAME_MAX, 'm'), 0644); },
      std::string(NAME_MAX, 'm'), nullptr,
      [](const std::string& dir) { EXPECT_EQ(file_bytes(dir + "/" + std::string(NAME_MAX, 'm')), NEW); }},
 };
