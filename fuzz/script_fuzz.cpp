@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_targets.h"
-#include "host/script.h"
+#include "script/script.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/options.h"
-#include "host/script.h"
+#include "script/script.h"
 #include "platform/machine.h"
 
 // The program the host runs: its name (argv[0], title, the prefix of the

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "host/host.h"
-#include "host/playback.h"
+#include "script/playback.h"
 
 namespace {
 

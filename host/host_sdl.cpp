@@ -12,9 +12,9 @@
 
 #include "host/host.h"
 #include "host/key_pacer.h"
-#include "host/keys.h"
-#include "host/playback.h"
-#include "host/screen_recorder.h"
+#include "script/keys.h"
+#include "script/playback.h"
+#include "capture/screen_recorder.h"
 #include "host/sdl_library.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/keys.h"
+#include "script/keys.h"
 #include "platform/machine.h"
 
 // When the key is due, apart from files and clocks: fed with what happened

@@ -1,6 +1,6 @@
 // The script parser: one command a line, acting at the frame of a cursor
 // that only moves forward; every event lands in the timeline with its frame.
-#include "host/script.h"
+#include "script/script.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/gif_record.h"
-#include "host/keys.h"
+#include "capture/gif_record.h"
+#include "script/keys.h"
 #include "platform/machine.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Script playback: input events to the keyboard controller and the mouse
 // driver, shots from the scanout, recordings through the screen recorder.
-#include "host/playback.h"
+#include "script/playback.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "host/shot.h"
+#include "capture/shot.h"
 
 ScriptPlayback::ScriptPlayback(const Script& script, std::string program_name)
     : script_(script),

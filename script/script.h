@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/keys.h"
+#include "script/keys.h"
 
 // The furthest frame a script may name: about five months at 70 Hz, and far
 // from any overflow.

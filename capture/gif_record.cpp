@@ -10,7 +10,7 @@
 // same pictures again and again (a played sequence loops over its tiles, a
 // fade keeps its pixels): a picture's compressed pixels are kept and, when
 // it comes back, written again as they are, in its new colour table.
-#include "host/gif_record.h"
+#include "capture/gif_record.h"
 
 #include <gif_lib.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/replacement_file.h"
+#include "capture/replacement_file.h"
 
 namespace {
 

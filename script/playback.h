@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "host/screen_recorder.h"
-#include "host/script.h"
+#include "capture/screen_recorder.h"
+#include "script/script.h"
 #include "platform/machine.h"
 
 // Plays the script it is given without a copy of it: the script must

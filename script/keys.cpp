@@ -1,6 +1,6 @@
 // The key table: names, scan code set 1 bytes and SDL scancodes, and the
 // US layout's characters for `type`.
-#include "host/keys.h"
+#include "script/keys.h"
 
 #include <SDL_scancode.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
+#include "script/keys.h"
 
 namespace {
 
