@@ -10,12 +10,12 @@
 #include <deque>
 #include <string>
 
+#include "capture/screen_recorder.h"
 #include "host/host.h"
 #include "host/key_pacer.h"
-#include "script/keys.h"
-#include "script/playback.h"
-#include "capture/screen_recorder.h"
+#include "host/sdl_keys.h"
 #include "host/sdl_library.h"
+#include "script/playback.h"
 
 namespace {
 
@@ -344,7 +344,7 @@ private:
             return;
         }
         if (!visible_) return;
-        const Key* key = key_by_sdl_scancode(event.keysym.scancode);
+        const Key* key = sdl_key_by_scancode(event.keysym.scancode);
         if (key == nullptr) return;
         // SDL's auto-repeat comes as another key down: the keyboard sends the
         // make code again, as a held key does.
