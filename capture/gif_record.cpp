@@ -37,6 +37,8 @@ constexpr uint64_t LONGEST_DELAY = 65535;  // the delay field's 16 bits
 constexpr size_t SINK_BUFFER = 64 * 1024;
 constexpr size_t KEPT_PICTURES = 64;                   // compressed pictures kept for reuse
 constexpr size_t KEPT_BYTES = size_t(32) << 20;        // and the memory they may take
+// A bound on the pictures held, 2560 x 1920 at most, whatever a caller asks.
+constexpr int SCALE_MAX = 8;
 // The application extension that makes players loop: NETSCAPE2.0, sub-block
 // 1, loop count 0 (forever).
 const GifByteType LOOP_APPLICATION[] = "NETSCAPE2.0";
@@ -340,7 +342,7 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
     path_ = absolute_path(path);
     auto s = std::make_unique<GifRecordingState>();
     s->region = region;
-    s->scale = std::clamp(scale, 1, GIF_SCALE_MAX);
+    s->scale = std::clamp(scale, 1, SCALE_MAX);
     s->colours = GifMakeMapObject(COLOURS, nullptr);
     if (s->colours == nullptr) {
         reason = "out of memory";

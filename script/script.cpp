@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "capture/gif_record.h"
 #include "script/keys.h"
 #include "platform/machine.h"
 
@@ -310,7 +309,7 @@ bool Parser::record_rectangle(Words& words, RecordEvent& event)
     std::string_view word;
     Words rest = words;
     if (!rest.next(word)) return true;
-    return bounded(words, "SCALE", 1, GIF_SCALE_MAX, event.scale);
+    return bounded(words, "SCALE", 1, SCRIPT_RECORD_SCALE_MAX, event.scale);
 }
 
 // Events at the cursor go straight onto the timeline; later ones wait.
