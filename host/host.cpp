@@ -66,14 +66,15 @@ std::string window_title(const char* program, const std::vector<char*>& args)
 // program says so itself. False after saying why on standard error.
 bool start_watch(const HostProgram& program, const std::vector<char*>& args, std::unique_ptr<SheetWatch>& watch)
 {
-    if (program.sheet_path == nullptr || program.reload_key == nullptr || key_by_name(program.reload_key) == nullptr) {
+    if (program.sheet_path == nullptr || program.reload_key == nullptr || key_by_name(program.reload_key) == nullptr ||
+        program.sheet_loads == nullptr || program.sheet_whole == nullptr) {
         std::fprintf(stderr, "%s: --watch: this program has no sheet to watch\n", program.name);
         return false;
     }
     if (args.empty()) return true;
     const std::string path = program.sheet_path(args.front());
     if (path.empty()) return true;
-    watch = std::make_unique<SheetWatch>();
+    watch = std::make_unique<SheetWatch>(program.sheet_loads, program.sheet_whole);
     std::string reason;
     if (watch->start(path, reason)) return true;
     std::fprintf(stderr, "%s: --watch: %s\n", program.name, reason.c_str());

@@ -17,14 +17,18 @@
 // host's messages), what its usage line shows after the host options, and
 // its own entry, which sees exactly its own command line. For --watch: the
 // file it opens for its first argument, by its own naming rule (empty when
-// it refuses the name), and the script name of the key that makes it load
-// that file again; a program without them cannot be watched.
+// it refuses the name), the script name of the key that makes it load that
+// file again, how many times it has opened a sheet file so far, and whether
+// a file holds a whole picture, as a finished save leaves it; a program
+// without them cannot be watched.
 struct HostProgram {
     const char* name;
     const char* arguments;
     int (*entry)(int argc, char** argv);
     std::string (*sheet_path)(const char* argument) = nullptr;
     const char* reload_key = nullptr;
+    uint64_t (*sheet_loads)() = nullptr;
+    bool (*sheet_whole)(const char* path) = nullptr;
 };
 
 // Called by main(): takes the host options off the command line, checks
