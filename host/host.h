@@ -55,9 +55,10 @@ struct HostSession {
 //   display_start(N)   frame N is shown: the window's picture
 //   video_mode_set     a window opens at graphics, goes away at text mode
 // host_main puts the script's playback (script/playback.h) and --watch over
-// the back end, each a HostLink passing every call on. A back end ends the
-// run itself through host_end_run when the user ends it or the machine runs
-// on where it must not.
+// the back end, each a HostLink passing every call on; the playback ends
+// the run at a script's `quit`. A back end ends the run itself through
+// host_end_run when the user closes the window or the run cannot go on (no
+// display; a headless script run out).
 
 // host_headless.cpp: no window; the run goes on until the program or the
 // script ends, and ends with status 3 when the script has run out while the
