@@ -505,9 +505,10 @@ TEST_F(WindowTest, AScriptsQuitEndsTheRunAsItDoesHeadless)
     const std::string err = file_bytes(dir_ + "/probe.err");
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(file_bytes(dir_ + "/probe.out"), "") << "ended at once, before the probe's own end";
-    EXPECT_EQ(err,
-              "probe: record 'late.gif' at frame 115: not started, the run ended at frame 15\n"
-              "probe: shot 'never.png' at frame 115: not taken, the run ended at frame 15\n");
+    // Under the sanitizers, their own summary of a window's libraries follows.
+    const std::string said = "probe: record 'late.gif' at frame 115: not started, the run ended at frame 15\n"
+                             "probe: shot 'never.png' at frame 115: not taken, the run ended at frame 15\n";
+    EXPECT_EQ(err.substr(0, said.size()), said);
     PngPicture last;
     EXPECT_TRUE(png_read_indexed(dir_ + "/last.png", last));
     GifAnimation gif;
