@@ -1,14 +1,12 @@
-// The key table: every name the scripts know, the bytes each key sends,
-// the SDL mapping and the characters of `type`.
+// The key table: every name the scripts know, the bytes each key sends
+// and the characters of `type`.
 #include <gtest/gtest.h>
-
-#include <SDL_scancode.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
+#include "script/keys.h"
 
 namespace {
 
@@ -87,21 +85,6 @@ TEST(KeyTable, BreakCodesFollowTheMakeCodesAndNoCodeIsShared)
             EXPECT_EQ(key.release.byte[0], 0xE0) << key.name;
         }
     }
-}
-
-TEST(KeyTable, EveryKeyHasItsOwnSdlScancode)
-{
-    std::set<int> seen;
-    const KeyTable table = key_table();
-    for (int i = 0; i < table.count; ++i) {
-        const Key& key = table.keys[i];
-        EXPECT_NE(key.sdl_scancode, SDL_SCANCODE_UNKNOWN) << key.name;
-        EXPECT_TRUE(seen.insert(key.sdl_scancode).second) << key.name;
-        EXPECT_EQ(key_by_sdl_scancode(key.sdl_scancode), &key) << key.name;
-    }
-    EXPECT_STREQ(key_by_sdl_scancode(SDL_SCANCODE_APOSTROPHE)->name, "quote");
-    EXPECT_STREQ(key_by_sdl_scancode(SDL_SCANCODE_NUMLOCKCLEAR)->name, "numlock");
-    EXPECT_EQ(key_by_sdl_scancode(SDL_SCANCODE_LGUI), nullptr);
 }
 
 TEST(KeyTable, ScanNamesAnyOneByteMakeCode)

@@ -2,7 +2,7 @@
 // the umask as it creates it (O_CREAT with 0666), so the umask is never read
 // by setting it, which would change it for a moment for every thread of the
 // process, SDL's among them.
-#include "host/replacement_file.h"
+#include "capture/replacement_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The PNG writer over libpng, into a replacement file (replacement_file.h):
 // a reader never finds half a picture, and a failed shot leaves nothing
 // behind.
-#include "host/shot.h"
+#include "capture/shot.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/replacement_file.h"
+#include "capture/replacement_file.h"
 
 namespace {
 

@@ -9,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "host/keys.h"
+#include "script/keys.h"
 
 // The furthest frame a script may name: about five months at 70 Hz, and far
 // from any overflow.
 constexpr uint64_t SCRIPT_MAX_FRAME = 1000000000;
+
+// The largest scale of a `record` line: 320 x 240 becomes 2560 x 1920.
+constexpr int SCRIPT_RECORD_SCALE_MAX = 8;
 
 enum class InputKind : uint8_t { ScanCodes, MouseMove, MouseButton };
 
@@ -45,7 +48,7 @@ struct RecordEvent {
     std::string path;                 // start: the file
     int x = 0, y = 0;                 // start: the rectangle in screen pixels;
     int width = 0, height = 0;        //   a width of 0 is the whole display
-    int scale = 1;                    // start: 1..8
+    int scale = 1;                    // start: 1..SCRIPT_RECORD_SCALE_MAX
 };
 
 struct Script {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gif_record.h"
+#include "capture/gif_record.h"
 #include "support/child_process.h"
 #include "support/gif_read.h"
 

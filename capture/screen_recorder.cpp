@@ -1,7 +1,7 @@
 // The display into a GIF: a scan of just the recorded part of each frame,
 // which keeps a recording of the tile view nearly free, and the run's
 // messages about it.
-#include "host/screen_recorder.h"
+#include "capture/screen_recorder.h"
 
 #include <sys/stat.h>
 

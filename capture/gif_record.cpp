@@ -10,7 +10,7 @@
 // same pictures again and again (a played sequence loops over its tiles, a
 // fade keeps its pixels): a picture's compressed pixels are kept and, when
 // it comes back, written again as they are, in its new colour table.
-#include "host/gif_record.h"
+#include "capture/gif_record.h"
 
 #include <gif_lib.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/replacement_file.h"
+#include "capture/replacement_file.h"
 
 namespace {
 
@@ -37,6 +37,8 @@ constexpr uint64_t LONGEST_DELAY = 65535;  // the delay field's 16 bits
 constexpr size_t SINK_BUFFER = 64 * 1024;
 constexpr size_t KEPT_PICTURES = 64;                   // compressed pictures kept for reuse
 constexpr size_t KEPT_BYTES = size_t(32) << 20;        // and the memory they may take
+// A bound on the pictures held, 2560 x 1920 at most, whatever a caller asks.
+constexpr int SCALE_MAX = 8;
 // The application extension that makes players loop: NETSCAPE2.0, sub-block
 // 1, loop count 0 (forever).
 const GifByteType LOOP_APPLICATION[] = "NETSCAPE2.0";
@@ -340,7 +342,7 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
     path_ = absolute_path(path);
     auto s = std::make_unique<GifRecordingState>();
     s->region = region;
-    s->scale = std::clamp(scale, 1, GIF_SCALE_MAX);
+    s->scale = std::clamp(scale, 1, SCALE_MAX);
     s->colours = GifMakeMapObject(COLOURS, nullptr);
     if (s->colours == nullptr) {
         reason = "out of memory";

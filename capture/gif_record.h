@@ -25,8 +25,6 @@ struct GifRegion {
     int width = 0, height = 0;
 };
 
-constexpr int GIF_SCALE_MAX = 8;  // 320 x 240 becomes 2560 x 1920
-
 struct GifRecordingState;  // gif_record.cpp: the file and the pictures held
 
 class GifRecording {
@@ -39,7 +37,8 @@ public:
 
     // Opens the recording's temporary file beside `path` (made absolute now,
     // so the program changing directory does not move it). `scale` is 1 to
-    // GIF_SCALE_MAX, nearest neighbour. False with the reason; nothing is
+    // 8, nearest neighbour; one outside is taken as the nearer of the two.
+    // Callers check their own limits. False with the reason; nothing is
     // left behind then.
     bool start(const std::string& path, const GifRegion& region, int scale, std::string& reason);
 

@@ -1,20 +1,47 @@
 // Script playback: input events to the keyboard controller and the mouse
 // driver, shots from the scanout, recordings through the screen recorder.
-#include "host/playback.h"
+#include "script/playback.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "host/shot.h"
+#include "capture/shot.h"
 
-ScriptPlayback::ScriptPlayback(const Script& script, std::string program_name)
-    : script_(script),
+ScriptPlayback::ScriptPlayback(std::unique_ptr<pc::HostLink> backend, const Script& script, std::string program_name,
+                               ScriptQuit quit)
+    : backend_(std::move(backend)),
+      script_(script),
       program_name_(std::move(program_name)),
+      quit_(quit),
       recorder_(program_name_),
       frame_(std::make_unique<pc::ScanFrame>())
 {
 }
 
+void ScriptPlayback::retrace_start(uint64_t frame)
+{
+    backend_->retrace_start(frame);
+    deliver_input(frame);
+}
+
+void ScriptPlayback::display_start(uint64_t frame)
+{
+    backend_->display_start(frame);
+    while (next_record_ < script_.records.size() && script_.records[next_record_].frame <= frame)
+        record(script_.records[next_record_++], frame);
+    recorder_.frame_shown(frame);
+    while (next_shot_ < script_.shots.size() && script_.shots[next_shot_].frame <= frame)
+        take_shot(script_.shots[next_shot_++]);
+    if (script_.quit_frame && *script_.quit_frame <= frame) quit_(frame);
+}
+
+void ScriptPlayback::run_ending(uint64_t frame, bool report_shots)
+{
+    finish_recordings(frame);
+    if (report_shots) report_shots_not_taken(frame);
+}
+
+// At the start of retrace `frame`: every input event due by then.
 void ScriptPlayback::deliver_input(uint64_t frame)
 {
     while (next_input_ < script_.inputs.size() && script_.inputs[next_input_].frame <= frame) {
@@ -25,16 +52,6 @@ void ScriptPlayback::deliver_input(uint64_t frame)
         case InputKind::MouseButton: pc::mouse_host_button(event.button, event.down); break;
         }
     }
-}
-
-bool ScriptPlayback::show_frame(uint64_t frame)
-{
-    while (next_record_ < script_.records.size() && script_.records[next_record_].frame <= frame)
-        record(script_.records[next_record_++], frame);
-    recorder_.frame_shown(frame);
-    while (next_shot_ < script_.shots.size() && script_.shots[next_shot_].frame <= frame)
-        take_shot(script_.shots[next_shot_++]);
-    return script_.quit_frame && *script_.quit_frame <= frame;
 }
 
 // A failed shot is reported and the run goes on: the frames after it may
@@ -77,9 +94,16 @@ void ScriptPlayback::finish_recordings(uint64_t frame)
     next_record_ = script_.records.size();
 }
 
-void ScriptPlayback::report_shots_not_taken(uint64_t frame) const
+void ScriptPlayback::report_shots_not_taken(uint64_t frame)
 {
     for (size_t i = next_shot_; i < script_.shots.size(); ++i)
         std::fprintf(stderr, "%s: shot '%s' at frame %" PRIu64 ": not taken, the run ended at frame %" PRIu64 "\n",
                      program_name_.c_str(), script_.shots[i].path.c_str(), script_.shots[i].frame, frame);
+    next_shot_ = script_.shots.size();
+}
+
+std::unique_ptr<ScriptPlayback> play_script_over(std::unique_ptr<pc::HostLink> backend, const Script& script,
+                                                 std::string program_name, ScriptQuit quit)
+{
+    return std::make_unique<ScriptPlayback>(std::move(backend), script, std::move(program_name), quit);
 }

@@ -1,6 +1,6 @@
-// The keyboard as the script and the window name it: one table of every key
-// with the scan code set 1 bytes it sends and the SDL scancode at its place
-// on a US keyboard, and beside it the characters `type` can produce.
+// The keyboard as the script names it: one table of every key with the
+// scan code set 1 bytes it sends, and beside it the characters `type` can
+// produce. The window maps its own keys onto these.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,10 @@ struct Key {
     const char* name;      // as the script writes it
     ScanBytes make;        // on press (and again on auto-repeat)
     ScanBytes release;     // on release; empty for Pause
-    int sdl_scancode;      // SDL_Scancode of the key at the same place
 };
 
 // The key a script name stands for, ignoring case; nullptr when none does.
 const Key* key_by_name(std::string_view name);
-
-// The key at an SDL scancode; nullptr for keys the PC keyboard has not.
-const Key* key_by_sdl_scancode(int scancode);
 
 // `scan HH`: a key made up for a one-byte make code 01h..7Fh, breaking
 // with HH | 80h.

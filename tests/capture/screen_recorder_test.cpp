@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/screen_recorder.h"
+#include "capture/screen_recorder.h"
 #include "platform/pc.h"
 #include "support/child_process.h"
 

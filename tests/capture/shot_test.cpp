@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/shot.h"
+#include "capture/shot.h"
 #include "support/child_process.h"
 #include "support/png_read.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/replacement_file.h"
+#include "capture/replacement_file.h"
 #include "support/child_process.h"
 #include "support/png_read.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/gif_record.h"
+#include "capture/gif_record.h"
 #include "platform/machine.h"
 
 class ScreenRecorder {

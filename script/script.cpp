@@ -1,6 +1,6 @@
 // The script parser: one command a line, acting at the frame of a cursor
 // that only moves forward; every event lands in the timeline with its frame.
-#include "host/script.h"
+#include "script/script.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/gif_record.h"
-#include "host/keys.h"
+#include "script/keys.h"
 #include "platform/machine.h"
 
 namespace {
@@ -310,7 +309,7 @@ bool Parser::record_rectangle(Words& words, RecordEvent& event)
     std::string_view word;
     Words rest = words;
     if (!rest.next(word)) return true;
-    return bounded(words, "SCALE", 1, GIF_SCALE_MAX, event.scale);
+    return bounded(words, "SCALE", 1, SCRIPT_RECORD_SCALE_MAX, event.scale);
 }
 
 // Events at the cursor go straight onto the timeline; later ones wait.
