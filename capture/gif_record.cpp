@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/colours.h"
 #include "capture/replacement_file.h"
 
 namespace {
@@ -90,7 +91,7 @@ int sink_write(GifFileType* gif, const GifByteType* bytes, int count)
 }
 
 // One picture as recorded: the region's colour indexes, unscaled, and the
-// colours the DAC gave them.
+// colours the frame showed them in (colours_of).
 struct GifPicture {
     std::vector<uint8_t> pixels;
     uint8_t palette[COLOURS][3] = {};
@@ -136,7 +137,7 @@ struct GifRecordingState {
     GifSink sink;
     GifFileType* gif = nullptr;
     ColorMapObject* colours = nullptr;  // refilled for every frame
-    uint8_t first_colours[COLOURS][3] = {};  // the global table's, six-bit
+    uint8_t first_colours[COLOURS][3] = {};  // the global table's
     GifRegion region;
     int scale = 1;
     bool screen_written = false;
@@ -176,9 +177,9 @@ void fill_colours(State& s, const uint8_t (*palette)[3])
 {
     GifColorType* c = s.colours->Colors;
     for (int i = 0; i < COLOURS; ++i) {
-        c[i].Red = pc::dac_eight_bits(palette[i][0]);
-        c[i].Green = pc::dac_eight_bits(palette[i][1]);
-        c[i].Blue = pc::dac_eight_bits(palette[i][2]);
+        c[i].Red = palette[i][0];
+        c[i].Green = palette[i][1];
+        c[i].Blue = palette[i][2];
     }
 }
 
@@ -195,14 +196,18 @@ void take_picture(const State& s, const pc::ScanFrame& frame, GifPicture& out)
     for (int y = 0; y < rows; ++y)
         std::memcpy(out.pixels.data() + size_t(y) * size_t(r.width),
                     frame.pixels + size_t(r.y + y) * size_t(frame.width) + size_t(r.x), size_t(columns));
-    std::memcpy(out.palette, frame.palette, sizeof out.palette);
+    FrameColours colours;
+    colours_of(frame, colours);
+    std::memcpy(out.palette, colours.rgb, sizeof out.palette);
 }
 
 // Whether the frame shows `picture`, compared where it lies, without a
 // copy: most frames show what the one before them showed.
 bool frame_shows(State& s, const pc::ScanFrame& frame, const GifPicture& picture)
 {
-    if (std::memcmp(frame.palette, picture.palette, sizeof picture.palette) != 0) return false;
+    FrameColours colours;
+    colours_of(frame, colours);
+    if (std::memcmp(colours.rgb, picture.palette, sizeof picture.palette) != 0) return false;
     const GifRegion& r = s.region;
     if (r.x + r.width > frame.width || r.y + r.height > frame.height) {
         take_picture(s, frame, *s.incoming);
@@ -220,8 +225,10 @@ bool write_screen(State& s, const pc::ScanFrame& frame, std::string& reason)
 {
     if (s.region.width == 0) s.region = GifRegion{0, 0, frame.width, frame.height};
     s.row.resize(size_t(s.region.width) * size_t(s.scale));
-    std::memcpy(s.first_colours, frame.palette, sizeof s.first_colours);
-    fill_colours(s, frame.palette);
+    FrameColours colours;
+    colours_of(frame, colours);
+    std::memcpy(s.first_colours, colours.rgb, sizeof s.first_colours);
+    fill_colours(s, colours.rgb);
     EGifSetGifVersion(s.gif, true);
     if (EGifPutScreenDesc(s.gif, s.region.width * s.scale, s.region.height * s.scale, COLOUR_RESOLUTION, 0,
                           s.colours) == GIF_ERROR ||

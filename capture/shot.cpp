@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "capture/colours.h"
 #include "capture/replacement_file.h"
 
 namespace {
@@ -49,12 +50,10 @@ bool write_png_stream(std::FILE* file, const pc::ScanFrame& frame, PngFailure& f
     png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    FrameColours colours;
+    colours_of(frame, colours);
     png_color palette[256];
-    for (int i = 0; i < 256; ++i) {
-        palette[i].red = pc::dac_eight_bits(frame.palette[i][0]);
-        palette[i].green = pc::dac_eight_bits(frame.palette[i][1]);
-        palette[i].blue = pc::dac_eight_bits(frame.palette[i][2]);
-    }
+    for (int i = 0; i < 256; ++i) palette[i] = {colours.rgb[i][0], colours.rgb[i][1], colours.rgb[i][2]};
     png_set_PLTE(png, info, palette, 256);
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y) png_write_row(png, frame.pixels + size_t(y) * size_t(frame.width));

@@ -6,6 +6,6 @@
 #include "platform/machine.h"
 
 // Writes `frame` (a graphics frame) to `path`: pixels the colour indexes,
-// PLTE the frame's DAC entries, each six-bit v as (v << 2) | (v >> 4). The
+// PLTE the frame's colours as colours_of gives them (capture/colours.h). The
 // file appears whole or not at all. False with the reason on failure.
 bool shot_write_png(const std::string& path, const pc::ScanFrame& frame, std::string& reason);

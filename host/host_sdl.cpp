@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "capture/colours.h"
 #include "capture/screen_recorder.h"
 #include "host/host.h"
 #include "host/key_pacer.h"
@@ -231,11 +232,12 @@ private:
     {
         const pc::ScanFrame& frame = *shown_;
         if (!frame.graphics) return;
+        FrameColours colours;
+        colours_of(frame, colours);
         uint32_t argb[256];
         for (int i = 0; i < 256; ++i)
-            argb[i] = 0xFF000000u | uint32_t(pc::dac_eight_bits(frame.palette[i][0])) << 16 |
-                      uint32_t(pc::dac_eight_bits(frame.palette[i][1])) << 8 |
-                      pc::dac_eight_bits(frame.palette[i][2]);
+            argb[i] = 0xFF000000u | uint32_t(colours.rgb[i][0]) << 16 | uint32_t(colours.rgb[i][1]) << 8 |
+                      colours.rgb[i][2];
         void* pixels = nullptr;
         int pitch = 0;
         if (sdl_.LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
