@@ -84,18 +84,13 @@ Cost cost_of_loading(const std::string& path)
 }
 
 // 16384 x 16384 zero pixels: a one-pixel file whose stream runs on for the
-// other rows, and whose header then says so.
+// other rows (a filter byte and 16384 pixels each, all zero), and whose
+// header then says so.
 std::string largest_picture()
 {
     constexpr uint32_t SIDE = 16384;
-    PngPlan one_pixel = png_plan_palette(1, 1, 8, 0, 0);
-    std::string file = png_add_trailing_zeros(png_encode(one_pixel), uint64_t(SIDE) * (SIDE + 1) - 2);
-    const size_t ihdr = png_chunk_offset(file, "IHDR");
-    for (int i = 0; i < 4; ++i) {
-        file[ihdr + 8 + size_t(i)] = char(SIDE >> (24 - 8 * i));
-        file[ihdr + 12 + size_t(i)] = char(SIDE >> (24 - 8 * i));
-    }
-    return png_fix_crcs(file);
+    const std::string one_pixel = png_encode(png_plan_palette(1, 1, 8, 0, 0));
+    return png_with_size(png_add_trailing_zeros(one_pixel, uint64_t(SIDE) * (SIDE + 1) - 2), SIDE, SIDE);
 }
 
 void write_bytes(const std::string& path, const std::string& bytes)

@@ -93,14 +93,7 @@ TEST(PngSheet, PaletteImagesOfEveryDepthAreTheirIndexesAndColours)
 // A PNG with a header of any size and no picture behind it.
 std::string header_only(png_uint_32 width, png_uint_32 height)
 {
-    PngPlan plan = png_plan_palette(1, 1, 8, 0, 0);
-    std::string file = png_encode(plan);
-    const size_t ihdr = png_chunk_offset(file, "IHDR");
-    for (int i = 0; i < 4; ++i) {
-        file[ihdr + 8 + size_t(i)] = char(width >> (24 - 8 * i));
-        file[ihdr + 12 + size_t(i)] = char(height >> (24 - 8 * i));
-    }
-    return png_fix_crcs(file);
+    return png_with_size(png_encode(png_plan_palette(1, 1, 8, 0, 0)), width, height);
 }
 
 std::vector<std::pair<std::string, std::string>> refused_files()

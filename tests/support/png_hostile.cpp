@@ -4,13 +4,6 @@
 
 namespace {
 
-std::string be32(uint32_t value)
-{
-    std::string s;
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((value >> shift) & 0xFF));
-    return s;
-}
-
 std::string repeated(const std::string& chunk, int count)
 {
     std::string s;
@@ -35,11 +28,11 @@ std::string compressed_text(bool international, size_t size)
 std::string colour_profile(size_t size)
 {
     std::string header(132, '\0');
-    header.replace(0, 4, be32(uint32_t(size)));
-    header.replace(8, 4, be32(0x02100000));
+    header.replace(0, 4, png_be32(uint32_t(size)));
+    header.replace(8, 4, png_be32(0x02100000));
     header.replace(12, 12, "mntrRGB XYZ ");
     header.replace(36, 4, "acsp");
-    header.replace(68, 12, be32(0xF6D6) + be32(0x10000) + be32(0xD32D));
+    header.replace(68, 12, png_be32(0xF6D6) + png_be32(0x10000) + png_be32(0xD32D));
     return png_chunk("iCCP", std::string("icc\0\0", 5) + png_zlib_with_run(header, size - header.size()));
 }
 
@@ -47,17 +40,17 @@ std::string colour_profile(size_t size)
 // PNG puts it: the colour chunks before the palette, the rest after it.
 std::string with_every_unused_chunk(const std::string& file)
 {
-    const std::string before_palette = png_chunk("gAMA", be32(45455)) + png_chunk("sRGB", std::string(1, '\0')) +
-                                       png_chunk("cHRM", repeated(be32(31270), 8)) +
+    const std::string before_palette = png_chunk("gAMA", png_be32(45455)) + png_chunk("sRGB", std::string(1, '\0')) +
+                                       png_chunk("cHRM", repeated(png_be32(31270), 8)) +
                                        png_chunk("sBIT", "\x08\x08\x08") + colour_profile(4096);
     const std::string after_palette =
         png_chunk("tEXt", std::string("Title\0sheet", 11)) + compressed_text(false, 4096) + compressed_text(true, 4096) +
         png_chunk("sPLT", std::string("shades\0\x08", 8) + repeated(std::string("\x10\x20\x30\xFF\0\x01", 6), 9)) +
         png_chunk("eXIf", std::string("MM\0*\0\0\0\x08\0\0", 10)) + png_chunk("bKGD", std::string(1, '\0')) +
         png_chunk("hIST", repeated(std::string("\0\x01", 2), 256)) +
-        png_chunk("pHYs", be32(2835) + be32(2835) + std::string(1, '\1')) +
+        png_chunk("pHYs", png_be32(2835) + png_be32(2835) + std::string(1, '\1')) +
         png_chunk("tIME", std::string("\x07\xE8\x01\x02\x03\x04\x05", 7)) +
-        png_chunk("oFFs", be32(0) + be32(0) + std::string(1, '\0')) + png_chunk("sTER", std::string(1, '\0'));
+        png_chunk("oFFs", png_be32(0) + png_be32(0) + std::string(1, '\0')) + png_chunk("sTER", std::string(1, '\0'));
     return png_insert_before(png_insert_before(file, "PLTE", before_palette), "IDAT", after_palette);
 }
 
@@ -67,7 +60,7 @@ std::string with_a_crowd(const std::string& file, int count)
 {
     const char* const types[] = {"prVt", "acTL", "fdAT"};
     std::string crowd;
-    for (int i = 0; i < count / 2; ++i) crowd += png_chunk(types[i % 3], be32(uint32_t(i)) + be32(1));
+    for (int i = 0; i < count / 2; ++i) crowd += png_chunk(types[i % 3], png_be32(uint32_t(i)) + png_be32(1));
     return png_insert_before(png_insert_before(file, "IDAT", crowd), "IEND", crowd);
 }
 

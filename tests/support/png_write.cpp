@@ -27,11 +27,6 @@ uint32_t be32(const std::string& s, size_t at)
            uint8_t(s[at + 3]);
 }
 
-void put_be32(std::string& s, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((value >> shift) & 0xFF));
-}
-
 // What deflate makes of `size` bytes of `data` with `flush`, appended to `out`.
 void deflate_into(z_stream& z, const char* data, size_t size, int flush, std::string& out)
 {
@@ -173,13 +168,28 @@ size_t png_chunk_offset(const std::string& file, const char* type)
     return std::string::npos;
 }
 
+std::string png_be32(uint32_t value)
+{
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((value >> shift) & 0xFF));
+    return s;
+}
+
+std::string png_with_size(std::string file, uint32_t width, uint32_t height)
+{
+    const size_t ihdr = png_chunk_offset(file, "IHDR");
+    if (ihdr == std::string::npos) return {};
+    file.replace(ihdr + 8, 8, png_be32(width) + png_be32(height));
+    return png_fix_crcs(file);
+}
+
 std::string png_chunk(const char* type, const std::string& data, int64_t length)
 {
     std::string chunk;
-    put_be32(chunk, uint32_t(length < 0 ? int64_t(data.size()) : length));
+    chunk += png_be32(uint32_t(length < 0 ? int64_t(data.size()) : length));
     chunk.append(type, 4);
     chunk += data;
-    put_be32(chunk, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(data.size() + 4))));
+    chunk += png_be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(data.size() + 4))));
     return chunk;
 }
 
@@ -215,7 +225,7 @@ std::string png_zlib_with_run(const std::string& data, uint64_t count, char byte
     check = adler32(check, bytes(block), uInt(rest));
     deflateEnd(&z);
     stream += std::string("\x03\x00", 2);  // an empty final block of fixed codes
-    put_be32(stream, uint32_t(check));
+    stream += png_be32(uint32_t(check));
     return stream;
 }
 

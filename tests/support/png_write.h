@@ -38,6 +38,13 @@ std::string png_fix_crcs(std::string file);
 // std::string::npos when it has none.
 size_t png_chunk_offset(const std::string& file, const char* type);
 
+// A number as PNG stores it: four bytes, the most significant first.
+std::string png_be32(uint32_t value);
+
+// The file with its header saying width x height, its CRC put right: a
+// header of any size over pixels of another.
+std::string png_with_size(std::string file, uint32_t width, uint32_t height);
+
 // One chunk as a file holds it: length, type, data and CRC. The length is
 // `data`'s unless `length` gives another, which the CRC then ignores.
 std::string png_chunk(const char* type, const std::string& data, int64_t length = -1);
