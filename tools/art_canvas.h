@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "viewer/layout.h"
+
 struct Canvas {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;  // width x height, pixel (x, y) at y * width + x
 };
 
-// An inclusive rectangle (x0, y0)-(x1, y1), as the viewer names its places.
-struct Rect {
-    int x0, y0, x1, y1;
-};
+// An inclusive rectangle (x0, y0)-(x1, y1): the viewer's own, so that its
+// places are drawn exactly where it uses them.
+using Rect = PanelRect;
 
 Canvas canvas_new(int width, int height, uint8_t colour);
 uint8_t canvas_get(const Canvas& canvas, int x, int y);

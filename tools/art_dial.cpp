@@ -6,7 +6,7 @@
 Point needle_end(int speed)
 {
     const double angle = speed * 6.283184 / 70.0;
-    return {int(std::sin(angle) * 10.0 + 17.0), int(std::cos(angle) * 10.0 + 125.0)};
+    return {int(std::sin(angle) * 10.0 + DIAL_X), int(std::cos(angle) * 10.0 + DIAL_Y)};
 }
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <vector>
 
+#include "viewer/layout.h"  // DIAL_X, DIAL_Y: the needle's pivot
+
 struct Point {
     int x, y;
 };
 
-constexpr int DIAL_X = 17;  // the needle's pivot on the panel
-constexpr int DIAL_Y = 125;
 constexpr int SPEED_MIN = 1;
 constexpr int SPEED_MAX = 70;
 

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "tools/art_canvas.h"
+#include "viewer/layout.h"
 
-constexpr Rect DIR_LIST_WELL = {59, 50, 107, 143};
-constexpr Rect DIR_CLOSE_BUTTON = {110, 104, 129, 115};
-constexpr int DIR_MESSAGE_X = 141;
-constexpr int DIR_MESSAGE_Y = 49;
+// The list well, the close button and the message's place are the viewer's;
+// the well around the message is the picture's own.
 constexpr Rect DIR_MESSAGE_WELL = {137, 46, 263, 143};
 
 Canvas dir_draw();

@@ -7,19 +7,20 @@
 #include "tools/art_font.h"
 #include "tools/art_palette.h"
 #include "tools/art_widgets.h"
+#include "viewer/layout.h"
 
 // Labels are the keys for the tile and quadrant buttons (the quadrant
 // buttons also get a little map of their quarter) and words for the rest.
 const PanelButton PANEL_BUTTONS[] = {
-    {{63, 115, 76, 128}, "Q"},     {{79, 115, 92, 128}, "W"},    {{95, 115, 108, 128}, "E"},
-    {{111, 115, 124, 128}, "R"},   {{63, 131, 76, 144}, "A"},    {{79, 131, 92, 144}, "S"},
-    {{95, 131, 108, 144}, "D"},    {{111, 131, 124, 144}, "F"},  {{63, 147, 76, 160}, "Z"},
-    {{79, 147, 92, 160}, "X"},     {{95, 147, 108, 160}, "C"},   {{111, 147, 124, 160}, "V"},
-    {{63, 171, 92, 184}, "PLAY"},  {{95, 171, 124, 184}, "STOP"}, {{127, 171, 156, 184}, "REC"},
-    {{137, 147, 166, 160}, "1"},   {{169, 147, 198, 160}, "2"},  {{201, 147, 230, 160}, "3"},
-    {{233, 147, 262, 160}, "4"},   {{169, 171, 198, 184}, "RELOAD"}, {{201, 171, 230, 184}, "QUIT"},
-    {{233, 171, 262, 184}, "HELP"}, {{22, 146, 43, 160}, "LOOP"}, {{33, 115, 43, 123}, "+"},
-    {{33, 126, 43, 134}, "-"},     {{22, 137, 43, 143}, "HOME"}, {{22, 171, 43, 184}, "DIR"},
+    {TILE_BUTTON_Q, "Q"},         {TILE_BUTTON_W, "W"},         {TILE_BUTTON_E, "E"},
+    {TILE_BUTTON_R, "R"},         {TILE_BUTTON_A, "A"},         {TILE_BUTTON_S, "S"},
+    {TILE_BUTTON_D, "D"},         {TILE_BUTTON_F, "F"},         {TILE_BUTTON_Z, "Z"},
+    {TILE_BUTTON_X, "X"},         {TILE_BUTTON_C, "C"},         {TILE_BUTTON_V, "V"},
+    {PLAY_BUTTON, "PLAY"},        {STOP_BUTTON, "STOP"},        {RECORD_BUTTON, "REC"},
+    {quadrant_button[0], "1"},    {quadrant_button[1], "2"},    {quadrant_button[2], "3"},
+    {quadrant_button[3], "4"},    {RELOAD_BUTTON, "RELOAD"},    {QUIT_BUTTON, "QUIT"},
+    {HELP_BUTTON, "HELP"},        {LOOP_BUTTON, "LOOP"},        {PLUS_BUTTON, "+"},
+    {MINUS_BUTTON, "-"},          {SPEED_RESET_BUTTON, "HOME"}, {DIRECTORY_BUTTON, "DIR"},
 };
 const int PANEL_BUTTON_COUNT = int(sizeof PANEL_BUTTONS / sizeof PANEL_BUTTONS[0]);
 
@@ -33,8 +34,8 @@ void pointer_draw(Canvas& canvas)
         "owwwwwwo",  "owwwwwwwo", "owwwwoooo", "owwowwo",  "owo owwo", "oo  owwo", "     oo",
     };
     static const IconInk inks[] = {{'o', grey(0)}, {'w', grey(15)}};
-    canvas_fill(canvas, POINTER_AREA, 0);
-    icon_draw(canvas, rows, 14, 0, 0, inks, 2);
+    canvas_fill(canvas, POINTER_IMAGE, 0);
+    icon_draw(canvas, rows, 14, POINTER_IMAGE.x0, POINTER_IMAGE.y0, inks, 2);
 }
 
 // The body: one plate over the whole screen, with the pointer's corner
@@ -109,7 +110,7 @@ void transport_icon(Canvas& canvas, const PanelButton& button)
 
 // A quadrant button: its digit and a map of the sheet with its quarter
 // filled in.
-void quadrant_button(Canvas& canvas, const PanelButton& button)
+void quadrant_button_draw(Canvas& canvas, const PanelButton& button)
 {
     const Rect r = button.rect;
     button_draw(canvas, r);
@@ -133,7 +134,7 @@ void buttons_draw(Canvas& canvas)
     for (int i = 0; i < PANEL_BUTTON_COUNT; ++i) {
         const PanelButton& b = PANEL_BUTTONS[i];
         if (b.label.size() == 1 && b.label[0] >= '1' && b.label[0] <= '4') {
-            quadrant_button(canvas, b);
+            quadrant_button_draw(canvas, b);
         } else if (is_transport(b.label)) {
             button_draw(canvas, b.rect);
             text_draw(canvas, b.label, b.rect.x0 + 10, b.rect.y0 + 5, shade::BUTTON_LABEL);

@@ -15,11 +15,6 @@ struct PanelButton {
 extern const PanelButton PANEL_BUTTONS[];
 extern const int PANEL_BUTTON_COUNT;
 
-constexpr Rect POINTER_AREA = {0, 0, 12, 13};
-constexpr Rect TITLE_BAR = {62, 13, 263, 30};
-constexpr Rect TILE_VIEW = {62, 41, 125, 104};
-constexpr Rect THUMBNAIL_WELL = {136, 41, 263, 136};
-
 // The dial's black disc: wide enough for the needle at every speed, clear
 // of the plus, minus and reset buttons beside it.
 constexpr double DIAL_RADIUS = 11.5;

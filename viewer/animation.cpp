@@ -8,8 +8,8 @@
 #include "input/keyboard.h"
 #include "sprites/line.h"
 #include "vga/vga.h"
-#include "viewer/buttons.h"
 #include "viewer/frame.h"
+#include "viewer/layout.h"
 #include "viewer/panel.h"
 #include "viewer/sheet.h"
 
@@ -20,19 +20,11 @@ int32_t looping = 0;
 
 namespace {
 
-constexpr int32_t KEY_QUIT = 1;
-constexpr int32_t KEY_STOP = 26;
-constexpr int32_t KEY_LOOP = 58;
-constexpr int32_t KEY_FASTER = 78;
-constexpr int32_t KEY_SLOWER = 12;
-constexpr int32_t KEY_SPEED_RESET = 199;
 constexpr int32_t MIN_SPEED = 1;
 constexpr int32_t MAX_SPEED = 70;
 constexpr int32_t START_SPEED = 10;
 // Entry 1023 stays free for the 0 that ends the sequence.
 constexpr int32_t SEQUENCE_FULL = SEQUENCE_SIZE - 1;
-constexpr int DIAL_X = 17;
-constexpr int DIAL_Y = 125;
 constexpr double NEEDLE_LENGTH = 10.0;
 
 // Slower speeds draw the needle in darker colours: 15 down to 5.
@@ -65,7 +57,7 @@ void record_sequence()
 {
     toggle_button(RECORD_BUTTON);
     present_frame();
-    sequence[0] = uint8_t(2 + current_quadrant);
+    sequence[0] = uint8_t(KEY_QUADRANT_1 + current_quadrant);
     sequence_pos = 1;
     int32_t key = hit_test();
     while (key != KEY_STOP) {

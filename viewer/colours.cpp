@@ -6,10 +6,11 @@
 
 #include "sprites/font.h"
 #include "viewer/art.h"
-#include "viewer/buttons.h"
 #include "viewer/frame.h"
-#include "viewer/ktv.h"
+#include "viewer/layout.h"
 #include "viewer/screens.h"
+#include "viewer/sheet.h"
+#include "viewer/state.h"
 
 int32_t colour_scheme = 1;
 

@@ -4,8 +4,9 @@
 #include "viewer/commands.h"
 
 #include "viewer/animation.h"
-#include "viewer/buttons.h"
 #include "viewer/colours.h"
+#include "viewer/frame.h"
+#include "viewer/layout.h"
 #include "viewer/reload.h"
 #include "viewer/screens.h"
 
@@ -20,19 +21,19 @@ struct Command {
 };
 
 constexpr Command command_table[] = {
-    {COMMAND_QUIT, nullptr},
-    {2, nullptr}, {3, nullptr}, {4, nullptr}, {5, nullptr},
-    {16, nullptr}, {17, nullptr}, {18, nullptr}, {19, nullptr},
-    {30, nullptr}, {31, nullptr}, {32, nullptr}, {33, nullptr},
-    {44, nullptr}, {45, nullptr}, {46, nullptr}, {47, nullptr},
-    {25, play_sequence},
-    {27, record_sequence},
-    {26, flash_stop_button},
-    {58, toggle_loop},
-    {41, reload_picture},       // `
-    {59, show_help},            // F1
-    {60, cycle_colour_scheme},  // F2, the title bar
-    {38, show_directory},       // L
+    {KEY_QUIT, nullptr},
+    {KEY_QUADRANT_1, nullptr}, {KEY_QUADRANT_2, nullptr}, {KEY_QUADRANT_3, nullptr}, {KEY_QUADRANT_4, nullptr},
+    {KEY_TILE_Q, nullptr}, {KEY_TILE_W, nullptr}, {KEY_TILE_E, nullptr}, {KEY_TILE_R, nullptr},
+    {KEY_TILE_A, nullptr}, {KEY_TILE_S, nullptr}, {KEY_TILE_D, nullptr}, {KEY_TILE_F, nullptr},
+    {KEY_TILE_Z, nullptr}, {KEY_TILE_X, nullptr}, {KEY_TILE_C, nullptr}, {KEY_TILE_V, nullptr},
+    {KEY_PLAY, play_sequence},
+    {KEY_RECORD, record_sequence},
+    {KEY_STOP, flash_stop_button},
+    {KEY_LOOP, toggle_loop},
+    {KEY_RELOAD, reload_picture},
+    {KEY_HELP, show_help},
+    {KEY_COLOURS, cycle_colour_scheme},
+    {KEY_DIRECTORY, show_directory},
 };
 
 }  // namespace

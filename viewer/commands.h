@@ -3,9 +3,6 @@
 
 #include <cstdint>
 
-// The KeyCode that ends the main loop (Esc, the quit button).
-constexpr int32_t COMMAND_QUIT = 1;
-
 // Carries out `command` from the table; a command without an action (or
 // without an entry) does nothing beyond the common steps of the pass.
 void run_command(int32_t command);

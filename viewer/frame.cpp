@@ -6,18 +6,8 @@
 #include "input/mouse.h"
 #include "sprites/sprite_draw.h"
 #include "vga/vga.h"
-#include "viewer/ktv.h"
 #include "viewer/sheet.h"
-
-Sprite* cursor_sprite = nullptr;
-Sprite* save_under_sprite = nullptr;
-
-namespace {
-
-constexpr int POINTER_WIDTH = 13;
-constexpr int POINTER_HEIGHT = 14;
-
-}  // namespace
+#include "viewer/state.h"
 
 void present_frame()
 {
@@ -36,8 +26,9 @@ void present_frame()
 
 void grab_cursor_image(Sprite* sprite)
 {
-    sprite_capture(0, 0, sprite);
-    for (int y = 0; y < POINTER_HEIGHT; ++y) std::memset(back_buffer + y * 320, 0, POINTER_WIDTH);
+    sprite_capture(POINTER_IMAGE.x0, POINTER_IMAGE.y0, sprite);
+    for (int y = POINTER_IMAGE.y0; y <= POINTER_IMAGE.y1; ++y)
+        std::memset(back_buffer + y * 320 + POINTER_IMAGE.x0, 0, POINTER_WIDTH);
 }
 
 void flash_button(int x0, int y0, int x1, int y1)
@@ -46,6 +37,8 @@ void flash_button(int x0, int y0, int x1, int y1)
     present_frame();
     toggle_highlight(x0, y0, x1, y1);
 }
+
+void flash_button(const PanelRect& button) { flash_button(button.x0, button.y0, button.x1, button.y1); }
 
 void setup_mouse()
 {

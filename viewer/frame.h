@@ -2,9 +2,7 @@
 #pragma once
 
 #include "sprites/sprite.h"
-
-extern Sprite* cursor_sprite;
-extern Sprite* save_under_sprite;
+#include "viewer/layout.h"
 
 // Shows back_buffer at the next retrace, with the pointer drawn over it when
 // a mouse is present; back_buffer is left without the pointer.
@@ -16,6 +14,7 @@ void grab_cursor_image(Sprite* sprite);
 
 // Shows the button pressed for one frame; back_buffer is unchanged after.
 void flash_button(int x0, int y0, int x1, int y1);
+void flash_button(const PanelRect& button);
 
 // Hides the driver's pointer and sets the ranges and speed the panel expects.
 void setup_mouse();

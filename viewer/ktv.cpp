@@ -13,30 +13,26 @@
 #include "vga/vga.h"
 #include "viewer/animation.h"
 #include "viewer/art.h"
-#include "viewer/buttons.h"
 #include "viewer/commands.h"
 #include "viewer/frame.h"
+#include "viewer/layout.h"
 #include "viewer/panel.h"
 #include "viewer/sheet.h"
-
-char picture_name[PICTURE_NAME_SIZE] = "";
-PcxImage loaded_picture = {};
-PcxImage panel_picture = {}, help_picture = {}, dir_picture = {}, font_picture = {};
-uint8_t panel_screen[SCREEN_BYTES] = {};
-uint8_t help_screen[SCREEN_BYTES] = {};
-uint8_t dir_screen[SCREEN_BYTES] = {};
-int32_t has_mouse = 0;
-int32_t program_abandoned = 0;
+#include "viewer/state.h"
 
 namespace {
 
 constexpr int EXIT_FAILED = 1;
-constexpr int POINTER_WIDTH = 13;
-constexpr int POINTER_HEIGHT = 14;
 
 // Every key the panel watches acts once per press, however long it is held.
-constexpr int16_t oneshot_keys[30] = {1,  59, 60, 41, 25, 26, 27, 2,  3,  4,  5,  16, 17, 18, 19,
-                                      30, 31, 32, 33, 44, 45, 46, 47, 58, 13, 12, 78, 74, 199, 38};
+// Each is toggled once, in this order: a second toggle would undo the first.
+constexpr int16_t oneshot_keys[30] = {
+    KEY_QUIT,       KEY_HELP,       KEY_COLOURS,    KEY_RELOAD,     KEY_PLAY,       KEY_STOP,
+    KEY_RECORD,     KEY_QUADRANT_1, KEY_QUADRANT_2, KEY_QUADRANT_3, KEY_QUADRANT_4, KEY_TILE_Q,
+    KEY_TILE_W,     KEY_TILE_E,     KEY_TILE_R,     KEY_TILE_A,     KEY_TILE_S,     KEY_TILE_D,
+    KEY_TILE_F,     KEY_TILE_Z,     KEY_TILE_X,     KEY_TILE_C,     KEY_TILE_V,     KEY_LOOP,
+    KEY_EQUALS,     KEY_SLOWER,     KEY_FASTER,     KEY_KEYPAD_MINUS, KEY_SPEED_RESET, KEY_DIRECTORY,
+};
 
 const char ABOUT_TEXT[] =
     "\n"
@@ -58,14 +54,6 @@ const char ABOUT_TEXT[] =
     "The keys, the buttons and the host options are described in README.md.\n"
     "\n";
 
-bool has_extension(const char* name, size_t length)
-{
-    if (length < 4) return false;
-    for (size_t i = length - 4; i < length; ++i)
-        if (name[i] == '.') return true;
-    return false;
-}
-
 void report_fpu()
 {
     if (vga_has_fpu() == 1) std::printf("Math Co-Processor Detected\n");
@@ -82,21 +70,6 @@ bool decode_pictures()
     pcx_decode_memory(font_screen, SCREEN_BYTES, &font_picture);
     return panel_picture.pixels != nullptr && help_picture.pixels != nullptr &&
            dir_picture.pixels != nullptr && font_picture.pixels != nullptr;
-}
-
-// Everything the program holds, in the shutdown's order; what is not held
-// yet (or any more) is passed over, so every failure path can use it.
-void release_all()
-{
-    pcx_free(&loaded_picture);
-    sprite_free(&cursor_sprite);
-    sprite_free(&save_under_sprite);
-    pcx_free(&panel_picture);
-    pcx_free(&help_picture);
-    pcx_free(&dir_picture);
-    pcx_free(&font_picture);
-    back_buffer_free();
-    font_free();
 }
 
 // The glyph slots are null from program start; the sheet in font_screen is
@@ -121,8 +94,9 @@ bool make_pointer_sprites()
         release_all();
         return false;
     }
-    sprite_grab(0, 0, 0, 0, POINTER_WIDTH, POINTER_HEIGHT, 320, panel_screen, cursor_sprite, 1);
-    sprite_grab(0, 0, 0, 0, POINTER_WIDTH, POINTER_HEIGHT, 320, panel_screen, save_under_sprite, 0);
+    const int x = POINTER_IMAGE.x0, y = POINTER_IMAGE.y0;
+    sprite_grab(0, 0, x, y, POINTER_WIDTH, POINTER_HEIGHT, 320, panel_screen, cursor_sprite, 1);
+    sprite_grab(0, 0, x, y, POINTER_WIDTH, POINTER_HEIGHT, 320, panel_screen, save_under_sprite, 0);
     return true;
 }
 
@@ -137,8 +111,7 @@ void compose_panel()
     blit_rect(0, 0, 0, 0, 320, 200, 320, panel_screen);
     grab_cursor_image(cursor_sprite);
     draw_thumbnail();
-    const PanelRect& q = quadrant_button[current_quadrant];
-    toggle_highlight(q.x0, q.y0, q.x1, q.y1);
+    toggle_button(quadrant_button[current_quadrant]);
     present_frame();
 }
 
@@ -147,12 +120,8 @@ bool start_display()
 {
     vga_set_mode(0x13);
     fade_out(&loaded_picture.palette, 1);
-    if (ms_reset() == 0) {
-        has_mouse = 1;
-        setup_mouse();
-    } else {
-        has_mouse = 0;
-    }
+    // ms_reset raises has_mouse when the driver answers.
+    if (ms_reset() == 0) setup_mouse();
     if (back_buffer_alloc(200) == nullptr) {
         release_all();
         vga_set_mode(3);
@@ -181,7 +150,7 @@ void main_loop()
         kbd_release_oneshots();
         draw_thumbnail();
         present_frame();
-    } while (command != COMMAND_QUIT);
+    } while (command != KEY_QUIT);
 }
 
 void shut_down()
@@ -197,41 +166,6 @@ void shut_down()
 
 }  // namespace
 
-bool picture_name_for(const char* argument, char* name, size_t size)
-{
-    if (size == 0) return false;
-    name[0] = '\0';
-    const size_t length = std::strlen(argument);
-    const bool append = !has_extension(argument, length);
-    const size_t total = length + (append ? 4 : 0);
-    // A name cut to fit would open some other file: refuse it instead.
-    if (total >= size) return false;
-    std::memcpy(name, argument, length + 1);
-    if (append) std::memcpy(name + length, ".pcx", 5);
-    return true;
-}
-
-bool form_picture_name(const char* argument)
-{
-    return picture_name_for(argument, picture_name, sizeof picture_name);
-}
-
-void abandon_program()
-{
-    kbd_remove();
-    release_all();
-    vga_set_mode(3);
-    program_abandoned = 1;
-}
-
-void restore_screens()
-{
-    std::memcpy(panel_screen, panel_picture.pixels, SCREEN_BYTES);
-    std::memcpy(help_screen, help_picture.pixels, SCREEN_BYTES);
-    std::memcpy(dir_screen, dir_picture.pixels, SCREEN_BYTES);
-    std::memcpy(font_screen, font_picture.pixels, SCREEN_BYTES);
-}
-
 int ktv_main(int argc, char** argv)
 {
     report_fpu();
@@ -241,7 +175,7 @@ int ktv_main(int argc, char** argv)
     }
     if (!form_picture_name(argv[1])) {
         // The limit counts the ".pcx" the name would be given.
-        const bool extended = !has_extension(argv[1], std::strlen(argv[1]));
+        const bool extended = picture_name_appends(argv[1]);
         std::printf("\nFile name too long (at most %d characters%s): %s\n", PICTURE_NAME_SIZE - 1,
                     extended ? " once .pcx is added" : "", argv[1]);
         return EXIT_FAILED;

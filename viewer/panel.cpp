@@ -4,32 +4,27 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "viewer/buttons.h"
-#include "viewer/ktv.h"
+#include "viewer/state.h"
 
 namespace {
-
-struct Button {
-    PanelRect rect;
-    int32_t key;
-};
 
 // The first entry that contains the click decides; the thumbnail quarters
 // share their middle column and row, so the left and upper quarters win them.
 // They reach one pixel beyond the thumbnail, and are the only areas without
 // a highlight of their own.
-constexpr Button buttons[] = {
-    {{63, 115, 76, 128}, 16},    {{79, 115, 92, 128}, 17},   {{95, 115, 108, 128}, 18},
-    {{111, 115, 124, 128}, 19},  {{63, 131, 76, 144}, 30},   {{79, 131, 92, 144}, 31},
-    {{95, 131, 108, 144}, 32},   {{111, 131, 124, 144}, 33}, {{63, 147, 76, 160}, 44},
-    {{79, 147, 92, 160}, 45},    {{95, 147, 108, 160}, 46},  {{111, 147, 124, 160}, 47},
-    {PLAY_BUTTON, 25},           {STOP_BUTTON, 26},          {RECORD_BUTTON, 27},
-    {{137, 147, 166, 160}, 2},   {{169, 147, 198, 160}, 3},  {{201, 147, 230, 160}, 4},
-    {{233, 147, 262, 160}, 5},   {{136, 41, 200, 89}, 2},    {{200, 41, 264, 89}, 3},
-    {{136, 89, 200, 137}, 4},    {{200, 89, 264, 137}, 5},   {RELOAD_BUTTON, 41},
-    {QUIT_BUTTON, 1},            {HELP_BUTTON, 59},          {TITLE_BAR, 60},
-    {LOOP_BUTTON, 58},           {PLUS_BUTTON, 78},          {MINUS_BUTTON, 12},
-    {SPEED_RESET_BUTTON, 199},   {DIRECTORY_BUTTON, 38},
+constexpr ClickArea click_table[] = {
+    {TILE_BUTTON_Q, KEY_TILE_Q}, {TILE_BUTTON_W, KEY_TILE_W}, {TILE_BUTTON_E, KEY_TILE_E}, {TILE_BUTTON_R, KEY_TILE_R},
+    {TILE_BUTTON_A, KEY_TILE_A}, {TILE_BUTTON_S, KEY_TILE_S}, {TILE_BUTTON_D, KEY_TILE_D}, {TILE_BUTTON_F, KEY_TILE_F},
+    {TILE_BUTTON_Z, KEY_TILE_Z}, {TILE_BUTTON_X, KEY_TILE_X}, {TILE_BUTTON_C, KEY_TILE_C}, {TILE_BUTTON_V, KEY_TILE_V},
+    {PLAY_BUTTON, KEY_PLAY},      {STOP_BUTTON, KEY_STOP},      {RECORD_BUTTON, KEY_RECORD},
+    {quadrant_button[0], KEY_QUADRANT_1},   {quadrant_button[1], KEY_QUADRANT_2},
+    {quadrant_button[2], KEY_QUADRANT_3},   {quadrant_button[3], KEY_QUADRANT_4},
+    {thumbnail_quarter[0], KEY_QUADRANT_1}, {thumbnail_quarter[1], KEY_QUADRANT_2},
+    {thumbnail_quarter[2], KEY_QUADRANT_3}, {thumbnail_quarter[3], KEY_QUADRANT_4},
+    {RELOAD_BUTTON, KEY_RELOAD},  {QUIT_BUTTON, KEY_QUIT},      {HELP_BUTTON, KEY_HELP},
+    {TITLE_BAR, KEY_COLOURS},     {LOOP_BUTTON, KEY_LOOP},      {PLUS_BUTTON, KEY_FASTER},
+    {MINUS_BUTTON, KEY_SLOWER},   {SPEED_RESET_BUTTON, KEY_SPEED_RESET},
+    {DIRECTORY_BUTTON, KEY_DIRECTORY},
 };
 
 struct Priority {
@@ -39,10 +34,15 @@ struct Priority {
 
 // = and keypad - are folded into the commands of keypad + and -.
 constexpr Priority key_priority[] = {
-    {1, 1},   {41, 41}, {59, 59}, {60, 60}, {2, 2},   {3, 3},     {4, 4},   {5, 5},
-    {16, 16}, {17, 17}, {18, 18}, {19, 19}, {30, 30}, {31, 31},   {32, 32}, {33, 33},
-    {44, 44}, {45, 45}, {46, 46}, {47, 47}, {25, 25}, {26, 26},   {27, 27}, {58, 58},
-    {13, 78}, {78, 78}, {12, 12}, {74, 12}, {199, 199}, {38, 38},
+    {KEY_QUIT, KEY_QUIT},   {KEY_RELOAD, KEY_RELOAD}, {KEY_HELP, KEY_HELP}, {KEY_COLOURS, KEY_COLOURS},
+    {KEY_QUADRANT_1, KEY_QUADRANT_1}, {KEY_QUADRANT_2, KEY_QUADRANT_2},
+    {KEY_QUADRANT_3, KEY_QUADRANT_3}, {KEY_QUADRANT_4, KEY_QUADRANT_4},
+    {KEY_TILE_Q, KEY_TILE_Q}, {KEY_TILE_W, KEY_TILE_W}, {KEY_TILE_E, KEY_TILE_E}, {KEY_TILE_R, KEY_TILE_R},
+    {KEY_TILE_A, KEY_TILE_A}, {KEY_TILE_S, KEY_TILE_S}, {KEY_TILE_D, KEY_TILE_D}, {KEY_TILE_F, KEY_TILE_F},
+    {KEY_TILE_Z, KEY_TILE_Z}, {KEY_TILE_X, KEY_TILE_X}, {KEY_TILE_C, KEY_TILE_C}, {KEY_TILE_V, KEY_TILE_V},
+    {KEY_PLAY, KEY_PLAY},   {KEY_STOP, KEY_STOP},     {KEY_RECORD, KEY_RECORD}, {KEY_LOOP, KEY_LOOP},
+    {KEY_EQUALS, KEY_FASTER}, {KEY_FASTER, KEY_FASTER}, {KEY_SLOWER, KEY_SLOWER}, {KEY_KEYPAD_MINUS, KEY_SLOWER},
+    {KEY_SPEED_RESET, KEY_SPEED_RESET}, {KEY_DIRECTORY, KEY_DIRECTORY},
 };
 
 bool inside(const PanelRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
@@ -64,8 +64,8 @@ int32_t hit_test()
 {
     int x = 0, y = 0;
     if (has_mouse == 1 && left_click(x, y)) {
-        for (const Button& b : buttons)
-            if (inside(b.rect, x, y)) return b.key;
+        for (const ClickArea& a : click_table)
+            if (inside(a.rect, x, y)) return a.key;
     }
     for (const Priority& p : key_priority)
         if (kbd_key_down(p.asked)) return p.command;
@@ -76,6 +76,8 @@ int32_t dir_close_test()
 {
     int x = 0, y = 0;
     if (has_mouse == 1 && left_click(x, y) && inside(DIR_CLOSE_BUTTON, x, y)) return 1;
-    if (kbd_key_down(1)) return 1;
+    if (kbd_key_down(KEY_QUIT)) return 1;
     return 0;
 }
+
+std::span<const ClickArea> click_areas() { return click_table; }

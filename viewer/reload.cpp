@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "vga/fade.h"
-#include "viewer/buttons.h"
 #include "viewer/frame.h"
-#include "viewer/ktv.h"
+#include "viewer/layout.h"
 #include "viewer/sheet.h"
+#include "viewer/state.h"
 
 void reload_picture()
 {

@@ -14,11 +14,11 @@
 #include "vga/fade.h"
 #include "vga/vga.h"
 #include "viewer/animation.h"
-#include "viewer/buttons.h"
 #include "viewer/frame.h"
-#include "viewer/ktv.h"
+#include "viewer/layout.h"
 #include "viewer/panel.h"
 #include "viewer/sheet.h"
+#include "viewer/state.h"
 
 uint8_t saved_tile[TILE_SIZE * TILE_SIZE] = {};
 
@@ -26,16 +26,13 @@ namespace {
 
 constexpr int SCREEN_FADE_STEPS = 30;
 
-constexpr PanelRect LIST_WELL = {59, 50, 107, 143};
-constexpr int LIST_X = 60;
-constexpr int LIST_FIRST_Y = 50;
+// The names start one pixel into the list well, a row every 7 pixels.
+constexpr int LIST_X = DIR_LIST_WELL.x0 + 1;
+constexpr int LIST_FIRST_Y = DIR_LIST_WELL.y0;
 constexpr int LIST_END_Y = 141;  // no row starts here: 13 rows, 50 to 134
 constexpr int LIST_ROW_HEIGHT = 7;
 // The well is 49 pixels wide: 12 cells of the 4-pixel font.
 constexpr size_t LIST_NAME_CHARS = 12;
-
-constexpr int MESSAGE_X = 141;
-constexpr int MESSAGE_Y = 49;
 
 // The started fade, a step and a frame at a time.
 void run_fade_presenting()
@@ -77,7 +74,7 @@ void draw_name(const char* name, int y)
 void save_tile_view()
 {
     for (int i = 0; i < TILE_SIZE; ++i)
-        std::memcpy(saved_tile + i * TILE_SIZE, back_buffer + (TILE_VIEW_Y + i) * 320 + TILE_VIEW_X,
+        std::memcpy(saved_tile + i * TILE_SIZE, back_buffer + (TILE_VIEW.y0 + i) * 320 + TILE_VIEW.x0,
                     TILE_SIZE);
 }
 
@@ -85,7 +82,7 @@ void recompose_panel()
 {
     blit_rect(0, 0, 0, 0, 320, 200, 320, panel_screen);
     grab_cursor_image(cursor_sprite);
-    blit_rect(TILE_VIEW_X, TILE_VIEW_Y, 0, 0, TILE_SIZE, TILE_SIZE, TILE_SIZE, saved_tile);
+    blit_rect(TILE_VIEW.x0, TILE_VIEW.y0, 0, 0, TILE_SIZE, TILE_SIZE, TILE_SIZE, saved_tile);
     draw_thumbnail();
     toggle_button(quadrant_button[current_quadrant]);
     toggle_tile_button(current_tile_key);
@@ -144,7 +141,7 @@ void show_directory()
     save_tile_view();
     fade_out_presenting(&panel_picture.palette, SCREEN_FADE_STEPS);
     show_screen(dir_screen);
-    draw_text("Not a .PCX file!", MESSAGE_X, MESSAGE_Y);
+    draw_text("Not a .PCX file!", DIR_MESSAGE_X, DIR_MESSAGE_Y);
     list_directory();
     fade_in_presenting(&dir_picture.palette, SCREEN_FADE_STEPS);
     // Every key but Esc and every click but on the close button is dropped.
@@ -176,6 +173,6 @@ void list_directory()
 
 void clear_list_area()
 {
-    for (int y = LIST_WELL.y0; y <= LIST_WELL.y1; ++y)
-        std::memset(back_buffer + y * 320 + LIST_WELL.x0, 0, size_t(LIST_WELL.x1 - LIST_WELL.x0 + 1));
+    for (int y = DIR_LIST_WELL.y0; y <= DIR_LIST_WELL.y1; ++y)
+        std::memset(back_buffer + y * 320 + DIR_LIST_WELL.x0, 0, size_t(DIR_LIST_WELL.x1 - DIR_LIST_WELL.x0 + 1));
 }

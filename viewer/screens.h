@@ -12,7 +12,7 @@
 // The tile view's pixels, 64 a row, kept while another screen is up.
 extern uint8_t saved_tile[TILE_SIZE * TILE_SIZE];
 
-// Copies the tile view at (62,41) of back_buffer into saved_tile.
+// Copies the tile view of back_buffer into saved_tile.
 void save_tile_view();
 
 // Redraws the control panel in back_buffer after another screen: the

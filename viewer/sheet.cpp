@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "vga/vga.h"
-#include "viewer/buttons.h"
 
 uint8_t sheet[SHEET_WIDTH * SHEET_HEIGHT] = {};
 uint8_t thumbnail[THUMB_WIDTH * THUMB_HEIGHT] = {};
@@ -14,33 +13,30 @@ int32_t current_tile_key = 0;
 
 namespace {
 
-constexpr int THUMB_X = 136;
-constexpr int THUMB_Y = 41;
 constexpr uint8_t OUTLINE_COLOUR = 255;
 constexpr uint8_t HIGHLIGHT = 0x0F;
 
-struct Point {
-    int x, y;
-};
+static_assert(TILE_VIEW.x1 - TILE_VIEW.x0 + 1 == TILE_SIZE && TILE_VIEW.y1 - TILE_VIEW.y0 + 1 == TILE_SIZE);
+static_assert(THUMBNAIL_WELL.x1 - THUMBNAIL_WELL.x0 + 1 == THUMB_WIDTH &&
+              THUMBNAIL_WELL.y1 - THUMBNAIL_WELL.y0 + 1 == THUMB_HEIGHT);
 
-constexpr Point quadrant_origin[4] = {{0, 0}, {256, 0}, {0, 192}, {256, 192}};
-
-constexpr PanelRect quadrant_outline[4] = {
-    {136, 41, 200, 89}, {200, 41, 263, 89}, {136, 89, 200, 136}, {200, 89, 263, 136}};
+// The quadrant a key selects is its distance from the first one's key.
+static_assert(KEY_QUADRANT_2 == KEY_QUADRANT_1 + 1 && KEY_QUADRANT_3 == KEY_QUADRANT_1 + 2 &&
+              KEY_QUADRANT_4 == KEY_QUADRANT_1 + 3);
 
 struct TileKey {
     int32_t key;
-    Point offset;
+    PanelPoint offset;  // in the quadrant
     PanelRect button;
 };
 
 constexpr TileKey tile_keys[12] = {
-    {16, {0, 0}, {63, 115, 76, 128}},     {17, {64, 0}, {79, 115, 92, 128}},
-    {18, {128, 0}, {95, 115, 108, 128}},  {19, {192, 0}, {111, 115, 124, 128}},
-    {30, {0, 64}, {63, 131, 76, 144}},    {31, {64, 64}, {79, 131, 92, 144}},
-    {32, {128, 64}, {95, 131, 108, 144}}, {33, {192, 64}, {111, 131, 124, 144}},
-    {44, {0, 128}, {63, 147, 76, 160}},   {45, {64, 128}, {79, 147, 92, 160}},
-    {46, {128, 128}, {95, 147, 108, 160}}, {47, {192, 128}, {111, 147, 124, 160}},
+    {KEY_TILE_Q, {0, 0}, TILE_BUTTON_Q},     {KEY_TILE_W, {64, 0}, TILE_BUTTON_W},
+    {KEY_TILE_E, {128, 0}, TILE_BUTTON_E},   {KEY_TILE_R, {192, 0}, TILE_BUTTON_R},
+    {KEY_TILE_A, {0, 64}, TILE_BUTTON_A},    {KEY_TILE_S, {64, 64}, TILE_BUTTON_S},
+    {KEY_TILE_D, {128, 64}, TILE_BUTTON_D},  {KEY_TILE_F, {192, 64}, TILE_BUTTON_F},
+    {KEY_TILE_Z, {0, 128}, TILE_BUTTON_Z},   {KEY_TILE_X, {64, 128}, TILE_BUTTON_X},
+    {KEY_TILE_C, {128, 128}, TILE_BUTTON_C}, {KEY_TILE_V, {192, 128}, TILE_BUTTON_V},
 };
 
 const TileKey* find_tile_key(int32_t key)
@@ -52,8 +48,8 @@ const TileKey* find_tile_key(int32_t key)
 
 void show_tile(const TileKey& tile)
 {
-    const Point origin = quadrant_origin[current_quadrant];
-    blit_rect(TILE_VIEW_X, TILE_VIEW_Y, origin.x + tile.offset.x, origin.y + tile.offset.y, TILE_SIZE, TILE_SIZE,
+    const PanelPoint origin = quadrant_origin[current_quadrant];
+    blit_rect(TILE_VIEW.x0, TILE_VIEW.y0, origin.x + tile.offset.x, origin.y + tile.offset.y, TILE_SIZE, TILE_SIZE,
               SHEET_WIDTH, sheet);
     toggle_tile_button(current_tile_key);
     toggle_button(tile.button);
@@ -62,10 +58,7 @@ void show_tile(const TileKey& tile)
 
 }  // namespace
 
-const PanelRect quadrant_button[4] = {
-    {137, 147, 166, 160}, {169, 147, 198, 160}, {201, 147, 230, 160}, {233, 147, 262, 160}};
-
-bool is_quadrant_key(int32_t key) { return key >= 2 && key <= 5; }
+bool is_quadrant_key(int32_t key) { return key >= KEY_QUADRANT_1 && key <= KEY_QUADRANT_4; }
 
 bool is_tile_key(int32_t key) { return find_tile_key(key) != nullptr; }
 
@@ -87,7 +80,7 @@ void sheet_build(const PcxImage* picture)
 
 void draw_thumbnail()
 {
-    blit_rect(THUMB_X, THUMB_Y, 0, 0, THUMB_WIDTH, THUMB_HEIGHT, THUMB_WIDTH, thumbnail);
+    blit_rect(THUMBNAIL_WELL.x0, THUMBNAIL_WELL.y0, 0, 0, THUMB_WIDTH, THUMB_HEIGHT, THUMB_WIDTH, thumbnail);
     const PanelRect& r = quadrant_outline[current_quadrant];
     outline_rect(r.x0, r.y0, r.x1, r.y1);
 }
@@ -95,7 +88,7 @@ void draw_thumbnail()
 void select_key(int32_t key)
 {
     toggle_button(quadrant_button[current_quadrant]);
-    if (is_quadrant_key(key)) current_quadrant = key - 2;
+    if (is_quadrant_key(key)) current_quadrant = key - KEY_QUADRANT_1;
     if (const TileKey* tile = find_tile_key(key)) show_tile(*tile);
     toggle_button(quadrant_button[current_quadrant]);
 }
@@ -112,6 +105,8 @@ void toggle_highlight(int x0, int y0, int x1, int y1)
         for (int x = x0; x <= x1; ++x) row[x] ^= HIGHLIGHT;
     }
 }
+
+void toggle_button(const PanelRect& button) { toggle_highlight(button.x0, button.y0, button.x1, button.y1); }
 
 void outline_rect(int x0, int y0, int x1, int y1)
 {

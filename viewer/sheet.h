@@ -6,32 +6,24 @@
 #include <cstdint>
 
 #include "pcx/pcx.h"
+#include "viewer/layout.h"
 
 constexpr int SHEET_WIDTH = 512;
 constexpr int SHEET_HEIGHT = 384;
 constexpr int THUMB_WIDTH = 128;
 constexpr int THUMB_HEIGHT = 96;
-// The tile view: one 64 x 64 tile of the sheet, its top left at (62,41).
+// One 64 x 64 tile of the sheet, as the tile view shows it.
 constexpr int TILE_SIZE = 64;
-constexpr int TILE_VIEW_X = 62;
-constexpr int TILE_VIEW_Y = 41;
-
-struct PanelRect {
-    int x0, y0, x1, y1;
-};
 
 extern uint8_t sheet[SHEET_WIDTH * SHEET_HEIGHT];
 extern uint8_t thumbnail[THUMB_WIDTH * THUMB_HEIGHT];
 extern int32_t current_quadrant;
 extern int32_t current_tile_key;
 
-// The quadrant buttons and their outlines on the thumbnail, by quadrant.
-extern const PanelRect quadrant_button[4];
-
 // Refills sheet and thumbnail from the picture's top-left 512 x 384 pixels.
 void sheet_build(const PcxImage* picture);
 
-// Copies the thumbnail to (136,41) and outlines the current quadrant on it.
+// Copies the thumbnail into its well and outlines the current quadrant on it.
 void draw_thumbnail();
 
 // The keys 1..4 of the quadrants and the twelve of the tiles.
@@ -46,6 +38,10 @@ void toggle_tile_button(int32_t key);
 
 // XOR 0Fh over the inclusive rectangle: sets a button highlight, or removes it.
 void toggle_highlight(int x0, int y0, int x1, int y1);
+
+// A button's highlight covers exactly its click rectangle; being an XOR, one
+// call sets it and the next removes it.
+void toggle_button(const PanelRect& button);
 
 // A one-pixel outline of the inclusive rectangle in colour 255.
 void outline_rect(int x0, int y0, int x1, int y1);

@@ -28,6 +28,8 @@
 
 namespace e2e {
 
+using namespace panel_layout;
+
 constexpr int W = 320;
 constexpr int H = 200;
 // The first frame the main loop presents: frame 1 is the black fade, frame 2

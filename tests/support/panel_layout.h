@@ -1,8 +1,11 @@
 // The control panel's layout as the tests know it, transcribed independently
-// of the viewer's own tables so that a slip in either shows.
+// of the viewer's own tables so that a slip in either shows. A namespace of
+// its own keeps it apart from the viewer's names where a test holds both.
 #pragma once
 
 #include <cstdint>
+
+namespace panel_layout {
 
 struct Rect {
     int x0, y0, x1, y1;
@@ -26,6 +29,10 @@ constexpr Rect DIRECTORY_BUTTON = {22, 171, 43, 184};
 constexpr Rect TITLE_BAR = {62, 13, 263, 30};
 constexpr Rect TILE_VIEW = {62, 41, 125, 104};
 constexpr Rect THUMBNAIL = {136, 41, 263, 136};
+// The thumbnail's click areas by quadrant: they share the column x = 200 and
+// the row y = 89, and reach one pixel beyond the thumbnail.
+constexpr Rect THUMBNAIL_QUARTER[4] = {
+    {136, 41, 200, 89}, {200, 41, 264, 89}, {136, 89, 200, 137}, {200, 89, 264, 137}};
 
 struct TileKey {
     int32_t key;
@@ -48,3 +55,5 @@ inline const TileKey* tile_key(int32_t key)
         if (t.key == key) return &t;
     return nullptr;
 }
+
+}  // namespace panel_layout

@@ -14,7 +14,7 @@
 #include "support/frame_check.h"
 #include "vga/vga.h"
 #include "viewer/frame.h"
-#include "viewer/ktv.h"
+#include "viewer/state.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,44 +13,55 @@
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "support/panel_layout.h"
 #include "viewer/frame.h"
-#include "viewer/ktv.h"
 #include "viewer/panel.h"
+#include "viewer/state.h"
 
 namespace {
 
 constexpr int LEFT = 0, RIGHT = 1, MIDDLE = 2;
 
-// The panel's click areas in the order a click is tested; the first one
-// that contains the point decides.
+// The panel's click areas in the order a click is tested, from the tests'
+// own copy of the layout; the first one that contains the point decides.
 struct Button {
-    int x0, x1, y0, y1;
+    panel_layout::Rect rect;
     int32_t key;
     const char* name;
 };
-constexpr Button BUTTONS[] = {
-    {63, 76, 115, 128, 16, "tile Q"},     {79, 92, 115, 128, 17, "tile W"},
-    {95, 108, 115, 128, 18, "tile E"},    {111, 124, 115, 128, 19, "tile R"},
-    {63, 76, 131, 144, 30, "tile A"},     {79, 92, 131, 144, 31, "tile S"},
-    {95, 108, 131, 144, 32, "tile D"},    {111, 124, 131, 144, 33, "tile F"},
-    {63, 76, 147, 160, 44, "tile Z"},     {79, 92, 147, 160, 45, "tile X"},
-    {95, 108, 147, 160, 46, "tile C"},    {111, 124, 147, 160, 47, "tile V"},
-    {63, 92, 171, 184, 25, "play"},       {95, 124, 171, 184, 26, "stop"},
-    {127, 156, 171, 184, 27, "record"},   {137, 166, 147, 160, 2, "quadrant 1"},
-    {169, 198, 147, 160, 3, "quadrant 2"}, {201, 230, 147, 160, 4, "quadrant 3"},
-    {233, 262, 147, 160, 5, "quadrant 4"}, {136, 200, 41, 89, 2, "thumbnail top-left"},
-    {200, 264, 41, 89, 3, "thumbnail top-right"}, {136, 200, 89, 137, 4, "thumbnail bottom-left"},
-    {200, 264, 89, 137, 5, "thumbnail bottom-right"}, {169, 198, 171, 184, 41, "reload"},
-    {201, 230, 171, 184, 1, "quit"},      {233, 262, 171, 184, 59, "help"},
-    {62, 263, 13, 30, 60, "title bar"},   {22, 43, 146, 160, 58, "loop"},
-    {33, 43, 115, 123, 78, "plus"},       {33, 43, 126, 134, 12, "minus"},
-    {22, 43, 137, 143, 199, "speed reset"}, {22, 43, 171, 184, 38, "directory"},
-};
+const std::vector<Button>& buttons()
+{
+    static const std::vector<Button> table = [] {
+        std::vector<Button> b;
+        for (const panel_layout::TileKey& t : panel_layout::TILE_KEYS) b.push_back({t.button, t.key, t.name});
+        b.push_back({panel_layout::PLAY_BUTTON, 25, "play"});
+        b.push_back({panel_layout::STOP_BUTTON, 26, "stop"});
+        b.push_back({panel_layout::RECORD_BUTTON, 27, "record"});
+        const char* const quadrant[] = {"quadrant 1", "quadrant 2", "quadrant 3", "quadrant 4"};
+        for (int q = 0; q < 4; ++q) b.push_back({panel_layout::QUADRANT_BUTTON[q], 2 + q, quadrant[q]});
+        const char* const quarter[] = {"thumbnail top-left", "thumbnail top-right", "thumbnail bottom-left",
+                                       "thumbnail bottom-right"};
+        for (int q = 0; q < 4; ++q) b.push_back({panel_layout::THUMBNAIL_QUARTER[q], 2 + q, quarter[q]});
+        b.push_back({panel_layout::RELOAD_BUTTON, 41, "reload"});
+        b.push_back({panel_layout::QUIT_BUTTON, 1, "quit"});
+        b.push_back({panel_layout::HELP_BUTTON, 59, "help"});
+        b.push_back({panel_layout::TITLE_BAR, 60, "title bar"});
+        b.push_back({panel_layout::LOOP_BUTTON, 58, "loop"});
+        b.push_back({panel_layout::PLUS_BUTTON, 78, "plus"});
+        b.push_back({panel_layout::MINUS_BUTTON, 12, "minus"});
+        b.push_back({panel_layout::SPEED_RESET_BUTTON, 199, "speed reset"});
+        b.push_back({panel_layout::DIRECTORY_BUTTON, 38, "directory"});
+        return b;
+    }();
+    return table;
+}
+
+bool contains(const panel_layout::Rect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
 
 int32_t button_at(int x, int y)
 {
-    for (const Button& b : BUTTONS)
-        if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) return b.key;
+    for (const Button& b : buttons())
+        if (contains(b.rect, x, y)) return b.key;
     return 0;
 }
 
@@ -149,9 +161,27 @@ protected:
     }
 };
 
+TEST(ClickTable, IsThePanelsLayoutInTheOrderClicksAreTested)
+{
+    const std::span<const ClickArea> table = click_areas();
+    ASSERT_EQ(table.size(), buttons().size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Button& b = buttons()[i];
+        const PanelRect& r = table[i].rect;
+        EXPECT_EQ(r.x0, b.rect.x0) << b.name;
+        EXPECT_EQ(r.y0, b.rect.y0) << b.name;
+        EXPECT_EQ(r.x1, b.rect.x1) << b.name;
+        EXPECT_EQ(r.y1, b.rect.y1) << b.name;
+        EXPECT_EQ(table[i].key, b.key) << b.name;
+    }
+}
+
 TEST_F(HitTest, TheCentreOfEveryButtonGivesItsKey)
 {
-    for (const Button& b : BUTTONS) EXPECT_EQ(held_click((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2), b.key) << b.name;
+    for (const Button& b : buttons()) {
+        const panel_layout::Rect& r = b.rect;
+        EXPECT_EQ(held_click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2), b.key) << b.name;
+    }
 }
 
 TEST_F(HitTest, EveryPointOfTheScreenGivesTheFirstButtonThatHoldsIt)
@@ -336,6 +366,16 @@ TEST_F(HitTest, WithoutAMouseDriverOnlyKeysCount)
     press(key_named("R"));
     EXPECT_EQ(pass(), 19);
     mouse_up();
+}
+
+// The viewer's flag is the mouse layer's: the driver's answer to the reset
+// sets it, with no copy that could disagree.
+TEST(MouseFlag, HasMouseIsWhatTheResetFound)
+{
+    pc::machine_reset(pc::MachineConfig{});
+    has_mouse = 0;
+    EXPECT_EQ(ms_reset(), 0);
+    EXPECT_EQ(has_mouse, 1);
 }
 
 TEST_F(HitTest, TheDirectoryCloseButtonAndEsc)

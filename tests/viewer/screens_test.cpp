@@ -32,6 +32,7 @@
 #include "viewer/reload.h"
 #include "viewer/screens.h"
 #include "viewer/sheet.h"
+#include "viewer/state.h"
 
 namespace {
 

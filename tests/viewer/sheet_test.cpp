@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace panel_layout;
+
 constexpr int W = 320;
 constexpr int H = 200;
 
