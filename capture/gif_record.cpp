@@ -1,5 +1,5 @@
 // The GIF writer over giflib. A recording is written as it goes into a
-// replacement file (replacement_file.h), as the shots are, and takes its
+// whole file (platform/whole_file.h), as the shots are, and takes its
 // name when it ends: a reader never finds half an animation, and a
 // recording that fails leaves nothing behind.
 //
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "capture/colours.h"
-#include "capture/replacement_file.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ std::string absolute_path(const std::string& path)
 
 struct GifRecordingState {
     // ---- the file
-    ReplacementFile file;
+    WholeFile file;
     GifSink sink;
     GifFileType* gif = nullptr;
     ColorMapObject* colours = nullptr;  // refilled for every frame
@@ -355,7 +355,7 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
         reason = "out of memory";
         return false;
     }
-    if (!s->file.create(path_, reason)) return false;
+    if (!s->file.begin(path_, reason)) return false;
     s->sink.fd = s->file.fd();
     int error = 0;
     s->gif = EGifOpen(&s->sink, sink_write, &error);
@@ -484,7 +484,7 @@ bool GifRecording::close_file(std::string& reason)
     s.gif = nullptr;
     bool ok = closed && sink_flush(s.sink);
     if (!ok) giflib_failed(s, error, reason);
-    ok = ok && s.file.finish(reason);
+    ok = ok && s.file.commit(reason);
     state_.reset();
     return ok;
 }

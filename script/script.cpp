@@ -2,9 +2,7 @@
 // that only moves forward; every event lands in the timeline with its frame.
 #include "script/script.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "script/keys.h"
 #include "platform/machine.h"
+#include "platform/regular_file.h"
+#include "script/keys.h"
 
 namespace {
 
@@ -618,18 +617,8 @@ bool script_parse(std::string_view text, Script& script, ScriptError& error)
 // from waiting.
 bool script_read_file(const std::string& path, std::string& text, std::string& reason)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    struct stat st = {};
-    const bool known = fstat(fd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        reason = !known ? std::strerror(errno) : S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        close(fd);
-        return false;
-    }
+    const int fd = regular_file_open(path.c_str(), reason);
+    if (fd < 0) return false;
     text.clear();
     char buffer[65536];
     ssize_t n = 0;

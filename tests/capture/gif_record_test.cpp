@@ -255,9 +255,16 @@ TEST_F(GifRecordTest, AFailureSaysWhyAndLeavesNoFile)
     EXPECT_EQ(reason, "No such file or directory");
     EXPECT_FALSE(recording.active());
 
-    // A directory in the way: the recording is written, the rename fails.
+    // A directory in the way is refused before anything is written.
     fs::create_directories(fs::path(dir_) / "taken.gif" / "inside");
+    EXPECT_FALSE(recording.start(path("taken.gif"), GifRegion{}, 1, reason));
+    EXPECT_EQ(reason, "Is a directory");
+    EXPECT_EQ(files(), std::vector<std::string>{"taken.gif"});
+
+    // One that comes while the recording runs: the rename fails.
+    fs::remove_all(fs::path(dir_) / "taken.gif");
     ASSERT_TRUE(recording.start(path("taken.gif"), GifRegion{}, 1, reason)) << reason;
+    fs::create_directories(fs::path(dir_) / "taken.gif" / "inside");
     ASSERT_TRUE(recording.add_frame(*picture(1), MODE_13H_S, reason));
     reason.clear();
     EXPECT_FALSE(recording.finish(reason));

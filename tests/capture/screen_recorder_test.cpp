@@ -27,7 +27,6 @@ TEST(ScreenRecorder, SaysWhyARecordingIsNotKept)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = make_temp_dir("recorder");
-        fs::create_directories(fs::path(dir) / "taken.gif" / "inside");
         pc::machine_reset(pc::MachineConfig{});
         if (c.graphics) {
             PcRegs regs;
@@ -36,6 +35,8 @@ TEST(ScreenRecorder, SaysWhyARecordingIsNotKept)
         }
         ScreenRecorder recorder("probe");
         ASSERT_TRUE(recorder.start(dir + "/" + c.name, GifRegion{}, 1, "rec", 1));
+        // A folder that takes the name while the recording runs: the rename fails.
+        fs::create_directories(fs::path(dir) / "taken.gif" / "inside");
         for (uint64_t frame = 1; frame <= 3; ++frame) recorder.frame_shown(frame);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(recorder.stop(4));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -105,13 +106,37 @@ TEST_F(ShotTest, AFailureSaysWhyAndLeavesNoFile)
     EXPECT_FALSE(shot_write_png((dir_ / "missing" / "x.png").string(), *pattern_frame(200), reason));
     EXPECT_EQ(reason, "No such file or directory");
 
-    // A directory in the way: the temporary is written, the rename fails.
+    // A directory in the way.
     fs::create_directory(dir_ / "taken.png");
     fs::create_directory(dir_ / "taken.png" / "inside");
     reason.clear();
     EXPECT_FALSE(shot_write_png((dir_ / "taken.png").string(), *pattern_frame(200), reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(files(), std::vector<std::string>{"taken.png"});
+}
+
+// Shots land where any whole file does: through a link into the file it
+// names, never over a device or a FIFO, and under the longest name the
+// file system takes.
+TEST_F(ShotTest, GoesWhereAWholeFileGoes)
+{
+    std::string reason;
+    fs::create_symlink("real.png", dir_ / "link.png");
+    ASSERT_TRUE(shot_write_png((dir_ / "link.png").string(), *pattern_frame(200), reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+    PngPicture png;
+    EXPECT_TRUE(png_read_indexed((dir_ / "real.png").string(), png));
+
+    ASSERT_EQ(mkfifo((dir_ / "fifo.png").c_str(), 0600), 0);
+    EXPECT_FALSE(shot_write_png((dir_ / "fifo.png").string(), *pattern_frame(200), reason));
+    EXPECT_EQ(reason, "not a regular file");
+    EXPECT_FALSE(shot_write_png("/dev/null", *pattern_frame(200), reason));
+    EXPECT_EQ(reason, "not a regular file");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    const std::string longest = std::string(251, 'a') + ".png";
+    ASSERT_TRUE(shot_write_png((dir_ / longest).string(), *pattern_frame(200), reason)) << reason;
+    EXPECT_EQ(files(), (std::vector<std::string>{longest, "fifo.png", "link.png", "real.png"}));
 }
 
 TEST_F(ShotTest, TextModeHasNoPictureToWrite)
