@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pcx/pcx.h"
+#include "pcx/pcx_write.h"
 
 namespace {
 

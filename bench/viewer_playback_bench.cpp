@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/ktv_runs.h"
-#include "host/screen_recorder.h"
+#include "capture/screen_recorder.h"
 
 namespace {
 

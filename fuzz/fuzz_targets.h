@@ -16,6 +16,12 @@ int fuzz_pcx_decode_memory(const uint8_t* data, size_t size);
 // decodes the same bytes.
 int fuzz_pcx_load(const uint8_t* data, size_t size);
 
+// pcx_png_read on the bytes as a file in memory, from past their first
+// eight, where a PNG's signature stands: a sheet with the record a PNG sheet
+// must be, or a refusal holding nothing. Hostile files are findings by what
+// they cost, under the fuzzer's limits on time and memory.
+int fuzz_png_read(const uint8_t* data, size_t size);
+
 // script_parse on the bytes as a script: a timeline in frame order within
 // the frame limit, or an error of one short line.
 int fuzz_script_parse(const uint8_t* data, size_t size);

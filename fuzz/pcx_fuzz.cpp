@@ -2,7 +2,7 @@
 // file, the one checked against the other, and for what decodes, the
 // writer's output read back. A file with PNG's signature is an indexed PNG
 // sheet to the file loader alone: its picture is checked for the record it
-// must be.
+// must be, and the PNG reader is fuzzed on its own as well.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_targets.h"
 #include "pcx/pcx.h"
+#include "pcx/pcx_write.h"
 #include "pcx/png_sheet.h"
 
 namespace {
@@ -122,6 +123,23 @@ int fuzz_pcx_decode_memory(const uint8_t* data, size_t size)
     const int result = pcx_decode_memory(data, uint32_t(size), &image);
     check_outcome(result, image);
     if (result == 0 && stream_bytes(image.header) <= CHECKED_MAX_BYTES) check_round_trip(image);
+    pcx_free(&image);
+    return 0;
+}
+
+int fuzz_png_read(const uint8_t* data, size_t size)
+{
+    if (size < PCX_PNG_SIGNATURE_SIZE) return 0;
+    // The reader takes the file past its signature, which it never sees:
+    // whatever the first eight bytes are, the rest is its input.
+    std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (file == nullptr) breach("fmemopen failed");
+    if (std::fseek(file, long(PCX_PNG_SIGNATURE_SIZE), SEEK_SET) != 0) breach("cannot pass the signature");
+    PcxImage image = {};
+    const int result = pcx_png_read(file, &image);
+    std::fclose(file);
+    check_outcome(result, image);
+    if (result == 0) check_png_sheet(image);
     pcx_free(&image);
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_targets.h"
-#include "host/script.h"
+#include "script/script.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void check_timeline(const Script& script)
         const RecordEvent& r = script.records[i];
         if (r.stop != (i % 2 == 1) || r.frame < previous) breach("recordings out of turn or of order");
         if (r.stop && r.frame <= std::max<uint64_t>(script.records[i - 1].frame, 1)) breach("a recording of no frame");
-        if (!r.stop && (r.path.empty() || r.scale < 1 || r.scale > 8 || r.x < 0 || r.y < 0 || r.x + r.width > 320 ||
+        if (!r.stop && (r.path.empty() || r.scale < 1 || r.scale > SCRIPT_RECORD_SCALE_MAX || r.x < 0 || r.y < 0 || r.x + r.width > 320 ||
                         r.y + r.height > 240 || (r.width == 0) != (r.height == 0)))
             breach("a recording without a file or outside the display");
         previous = r.frame;

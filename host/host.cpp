@@ -1,12 +1,15 @@
-// host_main: the host options, the script, power-on, the back end, then
-// the program's own entry with its own command line.
+// host_main: the host options, the script, power-on, the chain of links
+// over the back end, then the program's own entry with its own command
+// line; and the one end every run goes through.
 #include "host/host.h"
-#include "host/watch.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include "host/watch.h"
+#include "script/playback.h"
 
 #ifndef KTV_VERSION
 #define KTV_VERSION "unknown"
@@ -15,6 +18,9 @@
 namespace {
 
 constexpr int EXIT_HOST_ERROR = 2;
+
+// What the run's end finishes, in the order added.
+std::vector<RunEnding> run_endings;
 
 // Everything checked up front: a bad script must not cost the user a run
 // that stops halfway. False after saying why on standard error.
@@ -60,18 +66,33 @@ std::string window_title(const char* program, const std::vector<char*>& args)
 // program says so itself. False after saying why on standard error.
 bool start_watch(const HostProgram& program, const std::vector<char*>& args, std::unique_ptr<SheetWatch>& watch)
 {
-    if (program.sheet_path == nullptr || program.reload_key == nullptr || key_by_name(program.reload_key) == nullptr) {
+    if (program.sheet_path == nullptr || program.reload_key == nullptr || key_by_name(program.reload_key) == nullptr ||
+        program.sheet_loads == nullptr || program.sheet_whole == nullptr) {
         std::fprintf(stderr, "%s: --watch: this program has no sheet to watch\n", program.name);
         return false;
     }
     if (args.empty()) return true;
     const std::string path = program.sheet_path(args.front());
     if (path.empty()) return true;
-    watch = std::make_unique<SheetWatch>();
+    watch = std::make_unique<SheetWatch>(program.sheet_loads, program.sheet_whole);
     std::string reason;
     if (watch->start(path, reason)) return true;
     std::fprintf(stderr, "%s: --watch: %s\n", program.name, reason.c_str());
     return false;
+}
+
+void end_at_quit(uint64_t frame) { host_end_run(RunEnd{RunEndCause::Quit, 0, frame}); }
+
+// The script over the back end. A run the window could not show says so
+// itself: a list of the shots it never took would only bury that line.
+std::unique_ptr<pc::HostLink> play_script(std::unique_ptr<pc::HostLink> backend, const HostSession& session)
+{
+    std::unique_ptr<ScriptPlayback> playback =
+        play_script_over(std::move(backend), session.script, session.program_name, end_at_quit);
+    host_on_run_end([playback = playback.get()](const RunEnd& end) {
+        playback->run_ending(end.frame, end.cause != RunEndCause::NoDisplay);
+    });
+    return playback;
 }
 
 pc::MachineConfig machine_config_for(const HostOptions& options)
@@ -109,10 +130,11 @@ int host_main(int argc, char** argv, const HostProgram& program)
     session.title = window_title(program.name, args);
 
     pc::machine_reset(machine_config_for(session.options));
-    std::unique_ptr<pc::HostLink> backend =
+    std::unique_ptr<pc::HostLink> link =
         session.options.headless ? host_headless_create(session) : host_sdl_create(session);
-    if (watch) backend = watch_over(std::move(backend), std::move(watch), *key_by_name(program.reload_key));
-    pc::host_attach(backend.get());
+    if (session.has_script) link = play_script(std::move(link), session);
+    if (watch) link = watch_over(std::move(link), std::move(watch), *key_by_name(program.reload_key));
+    pc::host_attach(link.get());
 
     std::string name = program.name;
     std::vector<char*> program_argv;
@@ -121,15 +143,27 @@ int host_main(int argc, char** argv, const HostProgram& program)
     program_argv.push_back(nullptr);
     const int status = program.entry(int(program_argv.size()) - 1, program_argv.data());
 
+    host_run_ending(RunEnd{RunEndCause::ProgramReturned, status, pc::frame_count()});
     pc::host_attach(nullptr);
-    backend.reset();
+    link.reset();
     std::fflush(stdout);
     return status;
 }
 
-void host_exit(int status)
+void host_on_run_end(RunEnding ending) { run_endings.push_back(std::move(ending)); }
+
+void host_run_ending(const RunEnd& end)
 {
+    // Taken off first: an ending that ends the run again finds none left.
+    std::vector<RunEnding> endings = std::move(run_endings);
+    run_endings.clear();
+    for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending) (*ending)(end);
+}
+
+void host_end_run(const RunEnd& end)
+{
+    host_run_ending(end);
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(status);
+    std::exit(end.status);
 }

@@ -4,25 +4,31 @@
 // one runs.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "host/options.h"
-#include "host/script.h"
 #include "platform/machine.h"
+#include "script/script.h"
 
 // The program the host runs: its name (argv[0], title, the prefix of the
 // host's messages), what its usage line shows after the host options, and
 // its own entry, which sees exactly its own command line. For --watch: the
 // file it opens for its first argument, by its own naming rule (empty when
-// it refuses the name), and the script name of the key that makes it load
-// that file again; a program without them cannot be watched.
+// it refuses the name), the script name of the key that makes it load that
+// file again, how many times it has opened a sheet file so far, and whether
+// a file holds a whole picture, as a finished save leaves it; a program
+// without them cannot be watched.
 struct HostProgram {
     const char* name;
     const char* arguments;
     int (*entry)(int argc, char** argv);
     std::string (*sheet_path)(const char* argument) = nullptr;
     const char* reload_key = nullptr;
+    uint64_t (*sheet_loads)() = nullptr;
+    bool (*sheet_whole)(const char* path) = nullptr;
 };
 
 // Called by main(): takes the host options off the command line, checks
@@ -36,7 +42,7 @@ struct HostSession {
     std::string title;        // "ktv - sheet.pcx"
     HostOptions options;
     Script script;            // empty without --script; played in place, so
-                              // the session outlives the back end
+                              // the session outlives the playback
     bool has_script = false;
 };
 
@@ -46,20 +52,58 @@ struct HostSession {
 // hardware-shaped calls:
 //   retrace_start(N)   pump host events; hand the input due at frame N to
 //                      the machine (kbc_push, mouse_host_move/button)
-//   display_start(N)   frame N is shown: shots, the window's picture; a
-//                      script's `quit` ends the process here, status 0
+//   display_start(N)   frame N is shown: the window's picture
 //   video_mode_set     a window opens at graphics, goes away at text mode
-// A back end ends the process itself through host_exit when the user or the
-// script ends the run.
+// host_main puts the script's playback (script/playback.h) and --watch over
+// the back end, each a HostLink passing every call on; the playback ends
+// the run at a script's `quit`. A back end ends the run itself through
+// host_end_run when the user closes the window or the run cannot go on (no
+// display; a headless script run out).
 
-// host_headless.cpp: no window, script-driven; ends the run with status 3
-// when the script runs out while the program still runs.
+// host_headless.cpp: no window; the run goes on until the program or the
+// script ends, and ends with status 3 when the script has run out while the
+// program still runs (at the first frame without a script).
 std::unique_ptr<pc::HostLink> host_headless_create(const HostSession& session);
 
-// host_sdl.cpp: an SDL2 window, the user's keyboard and mouse, and the
-// script if one was given.
+// host_sdl.cpp: an SDL2 window, the user's keyboard and mouse; after a
+// script the program goes on with the user.
 std::unique_ptr<pc::HostLink> host_sdl_create(const HostSession& session);
 
-// Ends the process now with `status`, standard output flushed: the run was
-// ended from outside the program (window closed, `quit`, script ran out).
-[[noreturn]] void host_exit(int status);
+// ---- the end of a run
+//
+// Every run ends through host_run_ending, whichever way it ends: what the
+// run holds open is finished there, once, then the process ends. Whatever
+// must be finished (a recording, a report of shots not taken, a file to
+// write) is added as an ending with host_on_run_end when the link that
+// holds it is built; another way to end a run is one more call of
+// host_end_run.
+
+enum class RunEndCause : uint8_t {
+    ProgramReturned,  // the program's entry returned; its status stands
+    Quit,             // a script's `quit`
+    WindowClosed,
+    ScriptRanOut,     // headless, the program still running past the script
+    NoDisplay,        // the window could not be shown
+};
+
+struct RunEnd {
+    RunEndCause cause = RunEndCause::ProgramReturned;
+    int status = 0;      // the process's exit status
+    uint64_t frame = 0;  // the run's last frame: what was due later never comes
+};
+
+using RunEnding = std::function<void(const RunEnd&)>;
+
+// Adds `ending` to what the run's end finishes. The endings run in the
+// opposite order, the last added first: the outer links of the chain end
+// before those they stand over.
+void host_on_run_end(RunEnding ending);
+
+// Runs the endings, each once: a second call finds none. The process goes
+// on; host_main returns the program's status after it.
+void host_run_ending(const RunEnd& end);
+
+// Ends the run from outside the program (the window closed, `quit`, the
+// script ran out, no display): the endings, then the process, with
+// end.status and standard output and error flushed.
+[[noreturn]] void host_end_run(const RunEnd& end);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "host/host.h"
-#include "host/playback.h"
 
 namespace {
 
@@ -13,38 +12,23 @@ constexpr int EXIT_SCRIPT_RAN_OUT = 3;
 class HeadlessHost final : public pc::HostLink {
 public:
     explicit HeadlessHost(const HostSession& session)
-        : playback_(session.script, session.program_name),
-          program_name_(session.program_name),
-          has_script_(session.has_script)
+        : program_name_(session.program_name),
+          has_script_(session.has_script),
+          last_frame_(session.script.last_frame)
     {
-    }
-
-    ~HeadlessHost() override
-    {
-        playback_.finish_recordings(pc::frame_count());
-        playback_.report_shots_not_taken(pc::frame_count());
     }
 
     // A program still running past the script's last frame would wait for
-    // input that never comes: end it, so a headless run never hangs.
+    // input that never comes: end it, so a headless run never hangs. The
+    // frame before was the last one shown.
     void retrace_start(uint64_t frame) override
     {
-        if (playback_.ran_out(frame)) {
-            report_ran_out();
-            playback_.finish_recordings(frame - 1);
-            host_exit(EXIT_SCRIPT_RAN_OUT);
-        }
-        playback_.deliver_input(frame);
+        if (frame <= last_frame_) return;
+        report_ran_out();
+        host_end_run(RunEnd{RunEndCause::ScriptRanOut, EXIT_SCRIPT_RAN_OUT, frame - 1});
     }
 
-    void display_start(uint64_t frame) override
-    {
-        if (playback_.show_frame(frame)) {
-            playback_.finish_recordings(frame);
-            playback_.report_shots_not_taken(frame);
-            host_exit(0);
-        }
-    }
+    void display_start(uint64_t) override {}
 
     void video_mode_set(uint8_t, bool) override {}
 
@@ -54,15 +38,15 @@ private:
         if (has_script_)
             std::fprintf(stderr, "%s: the script ended at frame %" PRIu64
                                  " with the program still running\n",
-                         program_name_.c_str(), playback_.last_frame());
+                         program_name_.c_str(), last_frame_);
         else
             std::fprintf(stderr, "%s: headless without a script: the program was ended at its first frame\n",
                          program_name_.c_str());
     }
 
-    ScriptPlayback playback_;
     std::string program_name_;
     bool has_script_;
+    uint64_t last_frame_;  // 0 without a script
 };
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <deque>
 #include <string>
 
+#include "capture/colours.h"
+#include "capture/screen_recorder.h"
 #include "host/host.h"
 #include "host/key_pacer.h"
-#include "host/keys.h"
-#include "host/playback.h"
-#include "host/screen_recorder.h"
+#include "host/sdl_keys.h"
 #include "host/sdl_library.h"
 
 namespace {
@@ -93,8 +93,7 @@ int mouse_button_number(uint8_t sdl_button)
 class SdlHost final : public pc::HostLink {
 public:
     explicit SdlHost(const HostSession& session)
-        : playback_(session.script, session.program_name),
-          program_name_(session.program_name),
+        : program_name_(session.program_name),
           title_(session.title),
           options_(session.options),
           recorder_(session.program_name),
@@ -103,25 +102,14 @@ public:
     {
     }
 
-    ~SdlHost() override
-    {
-        playback_.finish_recordings(pc::frame_count());
-        playback_.report_shots_not_taken(pc::frame_count());
-        shutdown();
-    }
+    ~SdlHost() override { shutdown(); }
 
-    void retrace_start(uint64_t frame) override
-    {
-        pump_events();
-        playback_.deliver_input(frame);
-    }
+    void retrace_start(uint64_t) override { pump_events(); }
 
-    // After its script the program simply goes on with the user.
     void display_start(uint64_t frame) override
     {
         update_picture();
         recorder_.frame_shown(frame);
-        if (playback_.show_frame(frame)) end_run(0);
     }
 
     void video_mode_set(uint8_t, bool graphics) override
@@ -130,22 +118,19 @@ public:
         else hide_window();
     }
 
-private:
     // A recording the user started is kept, whatever ends the run.
-    [[noreturn]] void end_run(int status)
+    void run_ending(const RunEnd& end)
     {
-        recorder_.stop(pc::frame_count());
-        playback_.finish_recordings(pc::frame_count());
-        if (status == 0) playback_.report_shots_not_taken(pc::frame_count());
+        recorder_.stop(end.frame);
         shutdown();
-        host_exit(status);
     }
 
+private:
     // One line: what failed, then the reason SDL or the loader gives.
     [[noreturn]] void fail_display(const char* what, const std::string& reason)
     {
         std::fprintf(stderr, "%s: %s (%s); use --headless\n", program_name_.c_str(), what, reason.c_str());
-        end_run(EXIT_NO_DISPLAY);
+        host_end_run(RunEnd{RunEndCause::NoDisplay, EXIT_NO_DISPLAY, pc::frame_count()});
     }
 
     [[noreturn]] void fail_display(const char* what) { fail_display(what, sdl_.GetError()); }
@@ -247,11 +232,12 @@ private:
     {
         const pc::ScanFrame& frame = *shown_;
         if (!frame.graphics) return;
+        FrameColours colours;
+        colours_of(frame, colours);
         uint32_t argb[256];
         for (int i = 0; i < 256; ++i)
-            argb[i] = 0xFF000000u | uint32_t(pc::dac_eight_bits(frame.palette[i][0])) << 16 |
-                      uint32_t(pc::dac_eight_bits(frame.palette[i][1])) << 8 |
-                      pc::dac_eight_bits(frame.palette[i][2]);
+            argb[i] = 0xFF000000u | uint32_t(colours.rgb[i][0]) << 16 | uint32_t(colours.rgb[i][1]) << 8 |
+                      colours.rgb[i][2];
         void* pixels = nullptr;
         int pitch = 0;
         if (sdl_.LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
@@ -290,7 +276,7 @@ private:
         button_pacer_.start_frame();
         SDL_Event event;
         while (sdl_.PollEvent(&event)) {
-            if (closes_window(event)) end_run(0);
+            if (closes_window(event)) host_end_run(RunEnd{RunEndCause::WindowClosed, 0, pc::frame_count()});
             waiting_.push_back(event);
         }
         while (!waiting_.empty() && may_deliver(waiting_.front())) {
@@ -344,7 +330,7 @@ private:
             return;
         }
         if (!visible_) return;
-        const Key* key = key_by_sdl_scancode(event.keysym.scancode);
+        const Key* key = sdl_key_by_scancode(event.keysym.scancode);
         if (key == nullptr) return;
         // SDL's auto-repeat comes as another key down: the keyboard sends the
         // make code again, as a held key does.
@@ -396,7 +382,6 @@ private:
     }
 
     SdlLibrary sdl_;  // empty until the first window opens
-    ScriptPlayback playback_;
     KeyPacer key_pacer_;
     KeyPacer button_pacer_;  // the mouse buttons, by SDL's numbers
     std::deque<SDL_Event> waiting_;  // host events held for a later frame
@@ -419,5 +404,7 @@ private:
 
 std::unique_ptr<pc::HostLink> host_sdl_create(const HostSession& session)
 {
-    return std::make_unique<SdlHost>(session);
+    auto window = std::make_unique<SdlHost>(session);
+    host_on_run_end([host = window.get()](const RunEnd& end) { host->run_ending(end); });
+    return window;
 }

@@ -1,5 +1,6 @@
 // kinetta: the simple tile viewer over the emulated PC, behind the host options.
 #include "host/host.h"
+#include "pcx/pcx.h"
 #include "simple/kinetta.h"
 
 namespace {
@@ -10,10 +11,14 @@ std::string kinetta_sheet_path(const char* argument)
     return kinetta_file_name(argument, name, sizeof name) ? name : "";
 }
 
+bool kinetta_sheet_whole(const char* path) { return pcx_check_whole(path) == 0; }
+
 }  // namespace
 
 // ` reloads; ~ is the same key with Shift.
 int main(int argc, char** argv)
 {
-    return host_main(argc, argv, HostProgram{"kinetta", "PCXFILE", kinetta_main, kinetta_sheet_path, "grave"});
+    return host_main(argc, argv,
+                     HostProgram{"kinetta", "PCXFILE", kinetta_main, kinetta_sheet_path, "grave", pcx_load_count,
+                                 kinetta_sheet_whole});
 }

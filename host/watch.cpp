@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pcx/pcx.h"
-
 namespace {
 
 // What an editor's save does to the sheet's name in its folder.
@@ -122,6 +120,11 @@ bool WatchRules::key_due(int64_t now_ms, const std::function<bool()>& reads_whol
 
 // ---------------------------------------------------------------- SheetWatch
 
+SheetWatch::SheetWatch(uint64_t (*sheet_loads)(), bool (*sheet_whole)(const char* path))
+    : sheet_loads_(sheet_loads), sheet_whole_(sheet_whole)
+{
+}
+
 SheetWatch::~SheetWatch()
 {
     if (fd_ >= 0) close(fd_);
@@ -132,7 +135,7 @@ bool SheetWatch::start(const std::string& path, std::string& reason)
     path_ = path;
     std::string folder;
     split_path(link_target(path), folder, name_);
-    loads_seen_ = pcx_load_count();
+    loads_seen_ = sheet_loads_();
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), CHANGE_EVENTS | IN_ONLYDIR) < 0) {
         reason = "cannot watch the folder '" + folder + "': " + std::strerror(errno);
@@ -146,15 +149,15 @@ bool SheetWatch::key_due(int64_t now_ms)
     // A load since the last call was the program's. It is taken before the
     // saves read now, which may have come after it: at worst one reload
     // more, never a save left unshown.
-    if (pcx_load_count() != loads_seen_) rules_.reloaded();
+    if (sheet_loads_() != loads_seen_) rules_.reloaded();
     read_events(now_ms);
     bool checked = false;
     const bool due = rules_.key_due(now_ms, [this, &checked] {
         checked = true;
-        return pcx_check_whole(path_.c_str()) == 0;
+        return sheet_whole_(path_.c_str());
     });
-    // The check loads the file too, and is no reload.
-    loads_seen_ = pcx_load_count();
+    // The check may open the file too, and is no reload.
+    loads_seen_ = sheet_loads_();
     if (!checked) return due;
     read_events(now_ms);
     // A save that began while the file was being read takes the key back.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/keys.h"
+#include "script/keys.h"
 #include "platform/machine.h"
 
 // When the key is due, apart from files and clocks: fed with what happened
@@ -50,7 +50,9 @@ private:
 // a file manager making a thumbnail as much as the program.
 class SheetWatch {
 public:
-    SheetWatch() = default;
+    // The program's side: how many times it has opened a sheet file, and
+    // whether the file at a path holds a whole picture.
+    SheetWatch(uint64_t (*sheet_loads)(), bool (*sheet_whole)(const char* path));
     SheetWatch(const SheetWatch&) = delete;
     SheetWatch& operator=(const SheetWatch&) = delete;
     ~SheetWatch();
@@ -62,9 +64,9 @@ public:
 
     // Takes in what happened to the sheet since the last call, then says
     // whether the reload key is due at now_ms. A whole picture is one
-    // pcx_check_whole accepts. The program runs only between calls, on
-    // this thread, and loads the sheet through pcx_load: a load between
-    // calls is its reload.
+    // sheet_whole accepts. The program runs only between calls, on this
+    // thread: a sheet it opened between calls, as sheet_loads counts, was
+    // its reload.
     bool key_due(int64_t now_ms);
 
 private:
@@ -72,8 +74,10 @@ private:
 
     std::string path_;
     std::string name_;  // the name of the file path_ names within its folder
+    uint64_t (*sheet_loads_)();
+    bool (*sheet_whole_)(const char* path);
     int fd_ = -1;
-    uint64_t loads_seen_ = 0;  // pcx_load_count after the last call
+    uint64_t loads_seen_ = 0;  // sheet_loads after the last call
     WatchRules rules_;
 };
 

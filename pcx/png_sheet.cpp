@@ -1,7 +1,10 @@
 #include "pcx/png_sheet.h"
 
 #include <png.h>
+#include <sys/types.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +14,41 @@
 // The picture record's window is 16-bit signed from column 0.
 constexpr png_uint_32 PCX_PNG_MAX_SIDE = 32768;
 constexpr int PCX_PNG_COLOURS = 256;
+// No chunk of a sheet comes near this (a palette is 768 bytes): libpng
+// refuses a longer one other than image data, and allocates no more for
+// one. Set here rather than left to however libpng was built.
+constexpr png_alloc_size_t PCX_PNG_CHUNK_MAX_BYTES = 8000000;
+// libpng caches no text, suggested palette or unknown chunk (0 would mean
+// no limit).
+constexpr png_uint_32 PCX_PNG_CHUNKS_CACHED = 1;
+// A chunk: 4 bytes of length and 4 of type, its data, 4 of CRC.
+constexpr size_t PCX_PNG_CHUNK_HEAD = 8;
+constexpr size_t PCX_PNG_CHUNK_CRC = 4;
+constexpr png_uint_32 PCX_PNG_CHUNK_MAX_LENGTH = 0x7FFFFFFF;
+// libpng asks for a few bytes at a time; the file is read in blocks.
+constexpr size_t PCX_PNG_INPUT_BLOCK = 65536;
+// libpng's pass counter stands here once the last pass of an interlaced
+// picture is read.
+constexpr int PCX_PNG_PASSES = 7;
 
 // ---------------------------------------------------------------- types
+
+// The file as libpng reads it, and where that reading is among the chunks,
+// so that it can stop anywhere and the end of the file still be found by
+// the chunks' lengths.
+struct PngInput {
+    std::FILE* file;
+    uint8_t block[PCX_PNG_INPUT_BLOCK];
+    size_t next, end;  // the bytes of the block not yet taken
+    // The chunk being read: its head, how many of its bytes are read (head,
+    // data, CRC), the CRC of its type and data so far, its CRC as stored.
+    uint8_t head[PCX_PNG_CHUNK_HEAD];
+    png_uint_32 length;
+    uint64_t at;
+    uLong crc;
+    uint8_t stored_crc[PCX_PNG_CHUNK_CRC];
+    bool crc_right;  // of the last chunk read whole
+};
 
 // What a read holds while libpng may leave it by longjmp: kept out of the
 // frame that calls setjmp, so that nothing in it is lost on the way back.
@@ -20,7 +56,140 @@ struct PngSheetRead {
     png_structp png;
     png_infop info;
     uint8_t* pixels;
+    png_uint_32 height;
+    bool reading_rows;
+    bool rows_done;  // libpng asked for more after the last row and was stopped
+    PngInput input;
 };
+
+// ---------------------------------------------------------------- the input
+
+static uint32_t pcx_png_be32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+static bool pcx_png_fill(PngInput* in)
+{
+    if (in->next < in->end) return true;
+    in->next = 0;
+    in->end = std::fread(in->block, 1, sizeof in->block, in->file);
+    return in->end > 0;
+}
+
+// The next `count` bytes of the file into `out`; false when the file ends
+// first.
+static bool pcx_png_take(PngInput* in, uint8_t* out, size_t count)
+{
+    while (count > 0) {
+        if (!pcx_png_fill(in)) return false;
+        const size_t n = std::min(count, in->end - in->next);
+        std::memcpy(out, in->block + in->next, n);
+        in->next += n;
+        out += n;
+        count -= n;
+    }
+    return true;
+}
+
+// Passes over `count` bytes, seeking past those not yet in the block; false
+// when the file ends first. A seek alone would go past the end, so the last
+// byte passed over is read.
+static bool pcx_png_skip(PngInput* in, uint64_t count)
+{
+    const size_t buffered = in->end - in->next;
+    if (count <= buffered) {
+        in->next += size_t(count);
+        return true;
+    }
+    count -= buffered;
+    in->next = in->end = 0;
+    if (fseeko(in->file, off_t(count - 1), SEEK_CUR) != 0 || !pcx_png_fill(in)) return false;
+    ++in->next;
+    return true;
+}
+
+static uint64_t pcx_png_chunk_size(const PngInput* in)
+{
+    return PCX_PNG_CHUNK_HEAD + uint64_t(in->length) + PCX_PNG_CHUNK_CRC;
+}
+
+// Follows `count` bytes just read through the chunks they belong to.
+static void pcx_png_follow(PngInput* in, const uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        size_t n = 1;
+        if (in->at < PCX_PNG_CHUNK_HEAD) {
+            in->head[in->at] = *bytes;
+            if (in->at + 1 == PCX_PNG_CHUNK_HEAD) {
+                in->length = pcx_png_be32(in->head);
+                in->crc = crc32(0, in->head + 4, 4);
+            }
+        } else if (in->at < PCX_PNG_CHUNK_HEAD + uint64_t(in->length)) {
+            n = size_t(std::min<uint64_t>(count, PCX_PNG_CHUNK_HEAD + uint64_t(in->length) - in->at));
+            in->crc = crc32(in->crc, bytes, uInt(n));
+        } else {
+            in->stored_crc[in->at - PCX_PNG_CHUNK_HEAD - in->length] = *bytes;
+        }
+        in->at += n;
+        bytes += n;
+        count -= n;
+        if (in->at == pcx_png_chunk_size(in)) {
+            in->crc_right = pcx_png_be32(in->stored_crc) == in->crc;
+            in->at = 0;
+        }
+    }
+}
+
+// The rest of the chunk libpng was in when it was stopped, read through and
+// its CRC checked, as libpng would have; false when it is damaged or cut
+// short.
+static bool pcx_png_finish_chunk(PngInput* in)
+{
+    if (in->at == 0) return true;
+    uint8_t bytes[4096];
+    while (in->at != 0) {
+        const uint64_t left = in->at < PCX_PNG_CHUNK_HEAD ? PCX_PNG_CHUNK_HEAD - in->at : pcx_png_chunk_size(in) - in->at;
+        const size_t n = size_t(std::min<uint64_t>(left, sizeof bytes));
+        if (!pcx_png_take(in, bytes, n)) return false;
+        pcx_png_follow(in, bytes, n);
+    }
+    return in->crc_right;
+}
+
+// Four letters, as PNG spells every chunk type.
+static bool pcx_png_type_valid(const uint8_t* type)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return false;
+    return true;
+}
+
+// After the pixels, the chunks up to the end chunk, found by their lengths
+// and never inflated. The picture's own (critical) chunks, more image data
+// and the end chunk, are read for their CRC, as libpng would; the others
+// are passed over unread. Refused: a file that ends before its end chunk
+// or inside a chunk, a length or a type PNG does not allow, a second
+// header, a damaged critical chunk.
+static bool pcx_png_walk_to_end(PngInput* in)
+{
+    for (;;) {
+        uint8_t head[PCX_PNG_CHUNK_HEAD];
+        if (!pcx_png_take(in, head, sizeof head)) return false;
+        pcx_png_follow(in, head, sizeof head);
+        const uint8_t* type = head + 4;
+        if (in->length > PCX_PNG_CHUNK_MAX_LENGTH || !pcx_png_type_valid(type) || std::memcmp(type, "IHDR", 4) == 0)
+            return false;
+        const bool critical = (type[0] & 0x20) == 0;  // an upper-case first letter
+        if (critical) {
+            if (!pcx_png_finish_chunk(in)) return false;
+        } else {
+            in->at = 0;
+            if (!pcx_png_skip(in, uint64_t(in->length) + PCX_PNG_CHUNK_CRC)) return false;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+    }
+}
 
 // ---------------------------------------------------------------- libpng's reports
 
@@ -32,6 +201,28 @@ static void pcx_png_failed(png_structp png, png_const_charp)
 }
 
 static void pcx_png_warned(png_structp, png_const_charp) {}
+
+// Whether libpng is past its last row: the row counter past the height, or
+// the pass counter past the last pass of an interlaced picture.
+static bool pcx_png_past_rows(png_structp png, png_uint_32 height)
+{
+    return png_get_current_pass_number(png) >= PCX_PNG_PASSES || png_get_current_row_number(png) >= height;
+}
+
+// libpng's source of bytes. Once it has the last row it would inflate all
+// compressed data that follows, to the end of the stream however long, and
+// then read every chunk after: it is stopped at its first request past
+// that row, and the reading ends without it.
+static void pcx_png_source(png_structp png, png_bytep out, size_t size)
+{
+    PngSheetRead* read = static_cast<PngSheetRead*>(png_get_io_ptr(png));
+    if (read->reading_rows && pcx_png_past_rows(png, read->height)) {
+        read->rows_done = true;
+        png_longjmp(png, 1);
+    }
+    if (!pcx_png_take(&read->input, out, size)) png_error(png, "cut short");
+    pcx_png_follow(&read->input, out, size);
+}
 
 // ---------------------------------------------------------------- the record
 
@@ -70,40 +261,69 @@ static void pcx_png_rows(png_structp png, int passes, uint8_t* pixels, png_uint_
         for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + size_t(y) * width, nullptr);
 }
 
-// The libpng part, kept free of C++ objects and of locals changed after
-// setjmp: an error comes back through the longjmp and releases what `read`
-// holds.
-static int pcx_png_decode(PngSheetRead* read, std::FILE* file, PcxImage* image)
+// What libpng is told before it reads: where its bytes come from, the
+// largest picture, and that it reads only the chunks a picture is made of:
+// header, palette, transparency, pixels. Every other chunk (text, colour
+// profiles, suggested palettes, other programs' chunks) is passed over as
+// it comes, neither inflated nor kept; one a later reader needs is given
+// back with PNG_HANDLE_CHUNK_AS_DEFAULT.
+static void pcx_png_set_up(PngSheetRead* read)
 {
-    if (setjmp(png_jmpbuf(read->png))) {
+    png_structp png = read->png;
+    png_set_read_fn(png, read, pcx_png_source);
+    png_set_sig_bytes(png, int(PCX_PNG_SIGNATURE_SIZE));
+    png_set_user_limits(png, PCX_PNG_MAX_SIDE, PCX_PNG_MAX_SIDE);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_cache_max(png, PCX_PNG_CHUNKS_CACHED);
+    png_set_chunk_malloc_max(png, PCX_PNG_CHUNK_MAX_BYTES);
+    // An index past the palette shows entry 0's black rather than refusing
+    // the sheet: the entries a file lacks are black anyway.
+    png_set_check_for_invalid_index(png, 0);
+}
+
+// After the last row: the rest of the file up to its end chunk, for a file
+// cut short after its pixels is cut short all the same; then the record
+// takes the picture.
+static int pcx_png_finish(PngSheetRead* read, PcxImage* image)
+{
+    if (!pcx_png_finish_chunk(&read->input) || !pcx_png_walk_to_end(&read->input)) {
         std::free(read->pixels);
         read->pixels = nullptr;
         return -1;
     }
-    png_init_io(read->png, file);
-    png_set_sig_bytes(read->png, int(PCX_PNG_SIGNATURE_SIZE));
-    png_set_user_limits(read->png, PCX_PNG_MAX_SIDE, PCX_PNG_MAX_SIDE);
-    // An index past the palette shows entry 0's black rather than refusing
-    // the sheet: the entries a file lacks are black anyway.
-    png_set_check_for_invalid_index(read->png, 0);
+    const png_uint_32 width = png_get_image_width(read->png, read->info);
+    pcx_png_palette(read->png, read->info, &image->palette);
+    image->header = pcx_header_for(int32_t(width), int32_t(read->height), &image->palette);
+    image->pixels = read->pixels;
+    read->pixels = nullptr;
+    return 0;
+}
+
+// The libpng part, kept free of C++ objects and of locals changed after
+// setjmp: an error comes back through the longjmp and releases what `read`
+// holds, and so does the stop after the last row, which goes on to the end.
+static int pcx_png_decode(PngSheetRead* read, PcxImage* image)
+{
+    if (setjmp(png_jmpbuf(read->png))) {
+        if (read->rows_done) return pcx_png_finish(read, image);
+        std::free(read->pixels);
+        read->pixels = nullptr;
+        return -1;
+    }
+    pcx_png_set_up(read);
     png_read_info(read->png, read->info);
     if (!pcx_png_usable(read->png, read->info)) return -1;
     const png_uint_32 width = png_get_image_width(read->png, read->info);
-    const png_uint_32 height = png_get_image_height(read->png, read->info);
+    read->height = png_get_image_height(read->png, read->info);
     png_set_packing(read->png);
     const int passes = png_set_interlace_handling(read->png);
     png_read_update_info(read->png, read->info);
     if (png_get_rowbytes(read->png, read->info) != width) return -1;
-    read->pixels = static_cast<uint8_t*>(std::malloc(size_t(width) * height));
+    read->pixels = static_cast<uint8_t*>(std::malloc(size_t(width) * read->height));
     if (read->pixels == nullptr) return -1;
-    pcx_png_rows(read->png, passes, read->pixels, width, height);
-    // A file cut short after its pixels is cut short all the same.
-    png_read_end(read->png, nullptr);
-    pcx_png_palette(read->png, read->info, &image->palette);
-    image->header = pcx_header_for(int32_t(width), int32_t(height), &image->palette);
-    image->pixels = read->pixels;
-    read->pixels = nullptr;
-    return 0;
+    read->reading_rows = true;
+    pcx_png_rows(read->png, passes, read->pixels, width, read->height);
+    return pcx_png_finish(read, image);
 }
 
 // ---------------------------------------------------------------- public operations
@@ -118,12 +338,13 @@ int pcx_png_read(std::FILE* file, PcxImage* image)
     if (file == nullptr || image == nullptr) return -1;
     image->pixels = nullptr;
     image->encoded = nullptr;
-    PngSheetRead read = {nullptr, nullptr, nullptr};
+    PngSheetRead read{};
+    read.input.file = file;
     read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pcx_png_failed, pcx_png_warned);
     if (read.png == nullptr) return -1;
     read.info = png_create_info_struct(read.png);
     int result = -1;
-    if (read.info != nullptr) result = pcx_png_decode(&read, file, image);
+    if (read.info != nullptr) result = pcx_png_decode(&read, image);
     png_destroy_read_struct(&read.png, &read.info, nullptr);
     return result;
 }

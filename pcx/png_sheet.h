@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "pcx/pcx.h"
+#include "pcx/picture.h"
 
 // Bytes a file must start with to be taken as a PNG: the signature.
 constexpr size_t PCX_PNG_SIGNATURE_SIZE = 8;
@@ -23,8 +23,12 @@ bool pcx_png_signature(const uint8_t* bytes);
 // pixels the palette indexes, one byte each whatever the bit depth,
 // interlaced or not; palette the PNG's entries in six-bit values (entries
 // the file does not have are 0); header that of a version-5 PCX file of the
-// same size. Refused: a PNG that is not a palette image, damaged or cut
-// short anywhere, a side over 32768 (no PCX window from column 0 says it)
-// or more pixels than the loader takes. A failed read holds nothing. The
-// caller closes the file.
+// same size. Chunks a sheet does not use (text, colour profiles, other
+// programs' chunks) are passed over, never inflated or kept, and no
+// compressed data after the last row is inflated. Refused: a PNG that is
+// not a palette image, damaged up to its last row or in a critical chunk
+// after it, cut short anywhere, a side over 32768 (no PCX window from
+// column 0 says it) or more pixels than the loader takes. A failed read
+// holds nothing. The caller closes the file, which may have been read
+// past its end chunk.
 int pcx_png_read(std::FILE* file, PcxImage* image);

@@ -80,6 +80,7 @@ void cross_edge()
         clock.in_retrace = true;
         ++clock.frame;
         clock.next_edge += clock.retrace_s;
+        vga_latch_start_address();
         // Input due at this frame arrives before the program sees the edge.
         if (link != nullptr) link->retrace_start(clock.frame);
         irq_deliver();

@@ -105,6 +105,9 @@ struct VgaTiming {
     int vretrace_lines;    // its length in scan lines (1..16)
 };
 VgaTiming vga_timing();
+// A vertical retrace begins: the CRTC loads the start address the next frame
+// is scanned from (vga_crtc.cpp).
+void vga_latch_start_address();
 
 // ---- device power-on, called by machine_reset in this order
 void vga_power_on();

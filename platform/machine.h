@@ -1,6 +1,7 @@
 // The emulated PC as the host sees it: power-on, the host's link for the
 // retrace edges and mode changes, input coming in and the picture going out.
-// Only host/ and the platform's tests include this; program code never does.
+// Only host/, the art tools and the platform's tests include this; program
+// code never does.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,8 @@
 // at each character clock, with the line compare restarting at address 0.
 //
 //   graphics        GC 06h bit 0 (text mode shows no picture here)
-//   start address   CRTC 0Ch/0Dh, in memory-address (MA) units
+//   start address   CRTC 0Ch/0Dh as the last retrace start latched them,
+//                   in memory-address (MA) units
 //   row pitch       2 x CRTC 13h MA units
 //   MA to address   MA << 2 doubleword (14h bit 6), MA << 1 word (17h bit 6
 //                   clear), MA byte mode; addresses are plane offsets
@@ -44,7 +45,7 @@ ScanGeometry read_geometry()
     const uint8_t overflow = crtc[CRTC_OVERFLOW];
     const uint8_t max_scan = crtc[CRTC_MAX_SCAN_LINE];
     ScanGeometry g{};
-    g.start = uint32_t(crtc[CRTC_START_HIGH]) << 8 | crtc[CRTC_START_LOW];
+    g.start = vga.start_latched;
     g.pitch = 2u * crtc[CRTC_OFFSET];
     if ((crtc[CRTC_UNDERLINE] & UNDERLINE_DOUBLEWORD) != 0) g.address_shift = 2;
     else if ((crtc[CRTC_MODE_CONTROL] & MODE_CONTROL_BYTE) == 0) g.address_shift = 1;

@@ -11,6 +11,9 @@
 //   12h vertical display end, low 8 bits     13h offset: half the row pitch
 //   14h underline: bit 6 doubleword mode     17h mode control: bit 6 byte mode
 //   18h line compare, low 8 bits: the scan line after it restarts at address 0
+// The start address is loaded as a vertical retrace begins; the line compare
+// and the others act on the scan line being shown, so a frame sees them as
+// they stand when it starts.
 #include "platform/devices.h"
 #include "platform/vga_regs.h"
 
@@ -75,6 +78,20 @@ VgaTiming vga_timing()
     const int length = ((crtc[CRTC_VRETRACE_END] & VRETRACE_END_MASK) - (t.vretrace_start & 0x0F)) & 0x0F;
     t.vretrace_lines = length == 0 ? 16 : length;
     return t;
+}
+
+// The address counter is loaded at the start of vertical retrace, not when
+// the display starts: a start address written during a retrace is not shown
+// in the frame that follows it, only in the one after. A program flipping
+// pages at the wrong moment must see its flip come late here, as on the card.
+void vga_latch_start_address()
+{
+    const uint16_t start = uint16_t(vga.crtc[CRTC_START_HIGH] << 8 | vga.crtc[CRTC_START_LOW]);
+    if (start == vga.start_latched) return;
+    vga.start_latched = start;
+    // The register write marked the picture changed long ago, perhaps at a
+    // frame whose scan did not show it yet.
+    vga_mark_changed();
 }
 
 }  // namespace pc

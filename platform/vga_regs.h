@@ -98,6 +98,7 @@ struct VgaRegs {
 
     uint8_t crtc_index;
     uint8_t crtc[CRTC_REGS];
+    uint16_t start_latched;  // 0Ch/0Dh as the last retrace start found them
 
     uint8_t gc_index;
     uint8_t gc[GC_REGS];

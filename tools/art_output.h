@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "pcx/pcx.h"
+#include "pcx/palette.h"
+#include "pcx/png_write.h"
 #include "tools/art_canvas.h"
 
 // Saves canvas with palette as a PCX file. False when pcx_save fails.
@@ -12,6 +13,5 @@ bool art_save_pcx(const std::string& path, const Canvas& canvas, const Palette& 
 
 // Saves canvas as an 8-bit indexed PNG, each pixel a scale x scale block,
 // with palette entry `transparent` clear when it is 0..255.
-constexpr int ART_OPAQUE = -1;
 bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& palette, int scale,
-                  int transparent = ART_OPAQUE);
+                  int transparent = PCX_PNG_OPAQUE);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/whole_file.h"
+
 namespace {
 
 constexpr size_t FONT_SCREEN_SIZE = 64000;
@@ -24,26 +26,29 @@ bool read_file(const char* path, std::vector<unsigned char>& bytes)
 }
 
 // The bytes as a brace list, sixteen to a line.
-void write_bytes(std::FILE* out, const std::vector<unsigned char>& bytes)
+void put_bytes(std::string& out, const std::vector<unsigned char>& bytes)
 {
-    for (size_t i = 0; i < bytes.size(); ++i)
-        std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : " ", unsigned(bytes[i]));
-    std::fprintf(out, "\n};\n");
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out += i % 16 == 0 ? "\n    " : " ";
+        out += std::to_string(unsigned(bytes[i])) + ",";
+    }
+    out += "\n};\n";
 }
 
-void write_screen(std::FILE* out, const char* name, std::vector<unsigned char> bytes)
+void put_screen(std::string& out, const char* name, std::vector<unsigned char> bytes)
 {
     bytes.push_back(0);
-    std::fprintf(out, "\nconst uint8_t %s[%zu] = {", name, bytes.size());
-    write_bytes(out, bytes);
-    std::fprintf(out, "const int32_t %s_length = %zu;\n", name, bytes.size());
+    const std::string length = std::to_string(bytes.size());
+    out += std::string("\nconst uint8_t ") + name + "[" + length + "] = {";
+    put_bytes(out, bytes);
+    out += std::string("const int32_t ") + name + "_length = " + length + ";\n";
 }
 
-void write_font(std::FILE* out, const std::vector<unsigned char>& bytes)
+void put_font(std::string& out, const std::vector<unsigned char>& bytes)
 {
     // Only the file is spelled out; the rest of the array is zero anyway.
-    std::fprintf(out, "\nuint8_t font_screen[FONT_SCREEN_SIZE] = {");
-    write_bytes(out, bytes);
+    out += "\nuint8_t font_screen[FONT_SCREEN_SIZE] = {";
+    put_bytes(out, bytes);
 }
 
 }  // namespace
@@ -64,21 +69,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ktv_embed: %s is larger than the font array\n", argv[5]);
         return 1;
     }
-    const std::string temporary = std::string(argv[1]) + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "w");
-    if (out == nullptr) {
-        std::fprintf(stderr, "ktv_embed: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    std::fprintf(out, "// Made by ktv_embed from viewer/art/*.pcx at build time.\n#include \"viewer/art.h\"\n");
-    write_screen(out, "panel_pcx", files[0]);
-    write_screen(out, "help_pcx", files[1]);
-    write_screen(out, "dir_pcx", files[2]);
-    write_font(out, files[3]);
-    const bool closed = std::fclose(out) == 0;
-    if (!closed || std::rename(temporary.c_str(), argv[1]) != 0) {
-        std::fprintf(stderr, "ktv_embed: cannot write %s\n", argv[1]);
-        std::remove(temporary.c_str());
+    std::string out = "// Made by ktv_embed from viewer/art/*.pcx at build time.\n#include \"viewer/art.h\"\n";
+    put_screen(out, "panel_pcx", files[0]);
+    put_screen(out, "help_pcx", files[1]);
+    put_screen(out, "dir_pcx", files[2]);
+    put_font(out, files[3]);
+    // A build stopped half way must not leave a source that looks whole.
+    std::string reason;
+    if (!whole_file_write(argv[1], out.data(), out.size(), reason)) {
+        std::fprintf(stderr, "ktv_embed: cannot write %s: %s\n", argv[1], reason.c_str());
         return 1;
     }
     return 0;

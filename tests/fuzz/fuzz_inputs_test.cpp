@@ -26,6 +26,7 @@ struct Target {
 const Target TARGETS[] = {
     {"pcx_decode_memory", "pcx", fuzz_pcx_decode_memory},
     {"pcx_load", "pcx", fuzz_pcx_load},
+    {"png_read", "png", fuzz_png_read},
     {"script_parse", "script", fuzz_script_parse},
 };
 

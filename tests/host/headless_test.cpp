@@ -269,6 +269,13 @@ TEST_F(HeadlessProbe, WithoutADisplayTextModeRunsAndGraphicsSaysUseHeadless)
         if (c.reason != nullptr) {
             EXPECT_EQ(graphics.err, start + c.reason + end);
         }
+
+        // With a script the same line comes first, and the shots that never
+        // stood a chance are not listed under it.
+        write_file(dir_ + "/shots.txt", "wait 5\nshot a.png\n");
+        const ChildResult scripted = run_child({KTV_PROBE_BIN, "--script", "shots.txt"}, options);
+        EXPECT_EQ(scripted.status, 2) << c.what;
+        EXPECT_EQ(scripted.err, graphics.err) << c.what;
     }
 }
 

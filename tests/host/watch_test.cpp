@@ -132,6 +132,9 @@ std::string sheet_bytes(int seed)
     return pcx_fixture_bytes(f);
 }
 
+// The program's side of the watch, as ktv and kinetta give it.
+bool sheet_whole(const char* path) { return pcx_check_whole(path) == 0; }
+
 // What the program does on the key: it loads the file again, through
 // pcx_load.
 void program_reloads(const std::string& path)
@@ -169,7 +172,7 @@ protected:
     }
 
     std::string dir_, path_;
-    SheetWatch watch_;
+    SheetWatch watch_{pcx_load_count, sheet_whole};
 };
 
 TEST_F(SheetWatchTest, EverySaveStyleGivesTheKeyAfterTheQuietTime)
@@ -258,7 +261,7 @@ TEST(SheetWatch, ASheetThatIsALinkIsWatchedWhereTheLinkLeads)
     ASSERT_EQ(mkdir((dir + "/real").c_str(), 0777), 0);
     write_file(dir + "/real/sheet.pcx", sheet_bytes(0));
     ASSERT_EQ(symlink("real/sheet.pcx", (dir + "/sheet.pcx").c_str()), 0);
-    SheetWatch watch;
+    SheetWatch watch(pcx_load_count, sheet_whole);
     std::string reason;
     ASSERT_TRUE(watch.start(dir + "/sheet.pcx", reason)) << reason;
     expect_a_key_after_each_save(watch, dir + "/real/sheet.pcx", dir + "/sheet.pcx");
@@ -266,7 +269,7 @@ TEST(SheetWatch, ASheetThatIsALinkIsWatchedWhereTheLinkLeads)
 
 TEST(SheetWatch, AFolderThatCannotBeWatchedIsNamed)
 {
-    SheetWatch watch;
+    SheetWatch watch(pcx_load_count, sheet_whole);
     std::string reason;
     EXPECT_FALSE(watch.start(make_temp_dir("watch") + "/gone/sheet.pcx", reason));
     EXPECT_NE(reason.find("/gone': No such file or directory"), std::string::npos) << reason;

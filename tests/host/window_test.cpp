@@ -491,4 +491,31 @@ TEST_F(WindowTest, KtvWatchingItsSheetShowsEachSavedVersion)
     pcx_free(&new_sheet);
 }
 
+// A script in the window ends the run as it does headless: its `quit`
+// keeps the recording still open and names what the run never reached.
+TEST_F(WindowTest, AScriptsQuitEndsTheRunAsItDoesHeadless)
+{
+    write_file(dir_ + "/script.txt",
+               "wait 5\nrecord open.gif\nwait 10\nshot last.png\nquit\nwait 100\nrecord stop\nshot never.png\nrecord late.gif\n");
+    Process probe;
+    ASSERT_TRUE(probe.start({KTV_PROBE_BIN, "--script", "script.txt"}, {display_, "SDL_VIDEODRIVER=x11"},
+                            dir_ + "/probe.out", dir_ + "/probe.err", dir_));
+    int status = -1;
+    ASSERT_TRUE(eventually([&] { return probe.ended(status); }));
+    const std::string err = file_bytes(dir_ + "/probe.err");
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(file_bytes(dir_ + "/probe.out"), "") << "ended at once, before the probe's own end";
+    // Under the sanitizers, their own summary of a window's libraries follows.
+    const std::string said = "probe: record 'late.gif' at frame 115: not started, the run ended at frame 15\n"
+                             "probe: shot 'never.png' at frame 115: not taken, the run ended at frame 15\n";
+    EXPECT_EQ(err.substr(0, said.size()), said);
+    PngPicture last;
+    EXPECT_TRUE(png_read_indexed(dir_ + "/last.png", last));
+    GifAnimation gif;
+    std::string reason;
+    ASSERT_TRUE(gif_read(dir_ + "/open.gif", gif, reason)) << reason;
+    EXPECT_EQ(gif.width, 320);
+    EXPECT_NEAR(gif.total_hundredths(), 11 * 100 / 70.086, 1) << "frames 5 to 15 at 70 Hz";
+}
+
 }  // namespace

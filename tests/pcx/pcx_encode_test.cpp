@@ -7,6 +7,7 @@
 #include <random>
 
 #include "pcx/pcx.h"
+#include "pcx/pcx_write.h"
 #include "pcx_test_util.h"
 #include "support/pcx_fixture.h"
 #include "support/sanitizers.h"

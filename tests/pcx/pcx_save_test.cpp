@@ -1,17 +1,17 @@
 // Writing PCX and palette files: their layout, the six-bit palette rule,
 // and that a failed write never costs the file it was to replace.
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
+#include <limits.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 
 #include "pcx/pcx.h"
+#include "pcx/pcx_write.h"
 #include "pcx_test_util.h"
+#include "support/ordinary_user.h"
 #include "support/pcx_fixture.h"
 
 namespace {
@@ -193,51 +193,6 @@ TEST(PcxWriters, ShortWriteIsAFailureAndKeepsTheExistingFile)
 
 // ---------------------------------------------------------------- what the user set up
 
-// Permissions hold only for an ordinary user: as root the saves run in a
-// child that has dropped to `nobody`, in folders that user owns.
-struct OrdinaryUser {
-    bool available = false;
-    std::string why_not;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-OrdinaryUser ordinary_user()
-{
-    OrdinaryUser user;
-    if (geteuid() != 0) {
-        user.available = true;
-        user.uid = geteuid();
-        user.gid = getegid();
-        return user;
-    }
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) {
-        user.why_not = "running as root, and there is no user 'nobody' to drop to, for whom permissions hold";
-        return user;
-    }
-    user.available = true;
-    user.uid = nobody->pw_uid;
-    user.gid = nobody->pw_gid;
-    return user;
-}
-
-// Runs call as the ordinary user in a child process; its result, or -2
-// when the child could not become that user or did not end normally.
-int as_user(const OrdinaryUser& user, const std::function<int()>& call)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)) _exit(3);
-        umask(022);
-        _exit(call() == 0 ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
-    const int code = WEXITSTATUS(status);
-    return code == 0 ? 0 : code == 1 ? -1 : -2;
-}
-
 mode_t mode_of(const std::string& path)
 {
     struct stat st = {};
@@ -250,18 +205,6 @@ std::string link_of(const std::string& path)
     char target[4096];
     const ssize_t n = readlink(path.c_str(), target, sizeof target);
     return n < 0 ? std::string() : std::string(target, size_t(n));
-}
-
-// Hands dir and everything in it, links themselves included, to the user,
-// as a user's own files are.
-void give_to(const OrdinaryUser& user, const std::string& dir)
-{
-    static uid_t uid;
-    static gid_t gid;
-    uid = user.uid;
-    gid = user.gid;
-    const auto give = [](const char* path, const struct stat*, int, FTW*) { return lchown(path, uid, gid); };
-    ASSERT_EQ(nftw(dir.c_str(), give, 8, FTW_PHYS), 0);
 }
 
 const Bytes OLD = {'O', 'L', 'D'};
@@ -376,7 +319,7 @@ TEST(PcxWriters, KeepWhatTheUserSetUp)
             SCOPED_TRACE(testing::Message() << w.name << ": " << c.name);
             const std::string dir = new_temp_dir();
             c.setup(dir);
-            give_to(user, dir);
+            ASSERT_TRUE(give_to(user, dir));
             const std::string path = dir + "/" + c.saved;
             EXPECT_EQ(as_user(user, [&] {
                 PcxImage image = sample_image();
@@ -435,6 +378,22 @@ TEST(PcxWriters, AFileReplacedByRootKeepsItsOwner)
         EXPECT_EQ(st.st_gid, user.gid);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
         EXPECT_TRUE(written_by(w, read_bytes(path)));
+    }
+}
+
+// A temporary name made longer than the target's would refuse the longest
+// names the file system takes.
+TEST(PcxWriters, ANameAsLongAsTheFileSystemTakesIsWritten)
+{
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string dir = new_temp_dir();
+        const std::string path = dir + "/" + std::string(NAME_MAX, 'p');
+        PcxImage image = sample_image();
+        EXPECT_EQ(w.call(path.c_str(), &image, &image.palette), 0);
+        EXPECT_TRUE(written_by(w, read_bytes(path)));
+        EXPECT_EQ(dir_entries(dir).size(), 1u);
+        pcx_free(&image);
     }
 }
 

@@ -1,6 +1,8 @@
 // Indexed PNG sheets through the file loader: every depth, interlaced or
-// not, short palettes, files written by libpng here and by Pillow; and every
-// PNG that is no such sheet, or is damaged, refused holding nothing.
+// not, short palettes, files written by libpng here and by Pillow; every
+// PNG that is no such sheet, or is damaged, refused holding nothing; and
+// files made to cost a reader far more than their size, each its sheet or
+// refused.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -12,6 +14,7 @@
 #include "pcx/pcx_test_util.h"
 #include "support/child_process.h"
 #include "support/pcx_fixture.h"
+#include "support/png_hostile.h"
 #include "support/png_write.h"
 #include "support/sanitizers.h"
 
@@ -90,14 +93,7 @@ TEST(PngSheet, PaletteImagesOfEveryDepthAreTheirIndexesAndColours)
 // A PNG with a header of any size and no picture behind it.
 std::string header_only(png_uint_32 width, png_uint_32 height)
 {
-    PngPlan plan = png_plan_palette(1, 1, 8, 0, 0);
-    std::string file = png_encode(plan);
-    const size_t ihdr = png_chunk_offset(file, "IHDR");
-    for (int i = 0; i < 4; ++i) {
-        file[ihdr + 8 + size_t(i)] = char(width >> (24 - 8 * i));
-        file[ihdr + 12 + size_t(i)] = char(height >> (24 - 8 * i));
-    }
-    return png_fix_crcs(file);
+    return png_with_size(png_encode(png_plan_palette(1, 1, 8, 0, 0)), width, height);
 }
 
 std::vector<std::pair<std::string, std::string>> refused_files()
@@ -196,6 +192,31 @@ TEST(PngSheet, AWholeSaveIsWholeForTheWatchAndOneCutShortIsNot)
         const std::string path = dir + "/sheet" + std::to_string(i) + ".png";
         write_file(path, files[i].first);
         EXPECT_EQ(pcx_check_whole(path.c_str()), files[i].second) << i;
+    }
+}
+
+// What they cost is the benchmark's (bench/png_hostile_bench.cpp); here,
+// that each is its sheet, to the pixel, or refused, for the loader and for
+// the watch's check of a whole save alike.
+TEST(PngSheet, FilesMadeToCostAReaderAreTheirSheetOrRefused)
+{
+    const std::string dir = new_temp_dir();
+    int n = 0;
+    for (const PngHostile& h : png_hostile_files(PNG_HOSTILE_SMALL)) {
+        ASSERT_FALSE(h.bytes.empty()) << h.what;
+        const std::string path = dir + "/hostile" + std::to_string(n++) + ".png";
+        write_file(path, h.bytes);
+        PcxImage image = marked_image();
+        const int result = pcx_load(path.c_str(), &image);
+        if (h.loads) {
+            ASSERT_EQ(result, 0) << h.what;
+            expect_holds(image, h.plan, h.what);
+        } else {
+            EXPECT_EQ(result, -1) << h.what;
+            EXPECT_EQ(image.pixels, nullptr) << h.what;
+        }
+        pcx_free(&image);
+        EXPECT_EQ(pcx_check_whole(path.c_str()), h.loads ? 0 : -1) << h.what;
     }
 }
 

@@ -1,6 +1,7 @@
 // The picture as the monitor shows it, from video memory and the registers:
 // mode 13h, the unchained 320 x 240 mode with its start address and split
-// screen, the CRTC's addressing and row geometry, text mode, the PEL mask.
+// screen, the CRTC's addressing and row geometry, text mode, the PEL mask,
+// and the frame from which a new start address shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +38,11 @@ void draw_page(int page, uint32_t start)
 class ScanoutTest : public ::testing::Test {
 protected:
     void SetUp() override { pc::machine_reset(pc::MachineConfig{}); }
+    void TearDown() override { pc::host_attach(nullptr); }
+    // The next frame, as the monitor shows it.
     pc::ScanFrame& scan()
     {
+        run_to_display_start();
         pc::scanout(*frame);
         return *frame;
     }
@@ -222,6 +226,60 @@ TEST_F(ScanoutTest, ThePaletteShowsTheDacThroughThePelMask)
         EXPECT_EQ(masked.palette[i][1], 8) << i;
         EXPECT_EQ(masked.palette[i][2], 9) << i;
     }
+}
+
+// What each frame shows at its start, and whether the window, which scans
+// only a changed picture, would scan it.
+class FrameWatcher : public pc::HostLink {
+public:
+    struct Shown {
+        uint8_t first_pixel;
+        bool changed;
+    };
+    std::vector<Shown> frames;
+    void retrace_start(uint64_t) override {}
+    void display_start(uint64_t) override
+    {
+        const bool changed = pc::picture_changed();
+        pc::scanout(*frame);
+        frames.push_back({frame->pixels[0], changed});
+    }
+    void video_mode_set(uint8_t, bool) override {}
+
+private:
+    std::unique_ptr<pc::ScanFrame> frame = std::make_unique<pc::ScanFrame>();
+};
+
+// The CRTC loads its address counter as a retrace begins: a start address
+// written before then shows in the next frame, one written during the
+// retrace only in the frame after.
+TEST_F(ScanoutTest, AStartAddressShowsFromTheFrameAfterTheNextRetraceBegins)
+{
+    set_unchained_mode(80);
+    set_map_mask(0x0F);
+    vram_fill(80, 10, 80);     // page 0's first row
+    vram_fill(19280, 20, 80);  // page 1's
+    FrameWatcher watcher;
+    pc::host_attach(&watcher);
+    run_to_display_start();
+    ASSERT_EQ(watcher.frames.back().first_pixel, 10);
+
+    set_start(19280);  // while a frame is shown
+    pc::scanout(*frame);
+    EXPECT_EQ(frame->pixels[0], 10) << "the frame being shown keeps its start";
+    run_to_display_start();
+    ASSERT_EQ(watcher.frames.size(), 2u);
+    EXPECT_EQ(watcher.frames[1].first_pixel, 20) << "the next frame shows the new start";
+
+    while (!(port_in(STATUS) & RETRACE)) {
+    }
+    set_start(80);  // during the retrace that begins frame 3
+    run_to_display_start();
+    run_to_display_start();
+    ASSERT_EQ(watcher.frames.size(), 4u);
+    EXPECT_EQ(watcher.frames[2].first_pixel, 20) << "the retrace had begun: this frame keeps the old start";
+    EXPECT_EQ(watcher.frames[3].first_pixel, 10) << "the frame after shows it";
+    EXPECT_TRUE(watcher.frames[3].changed) << "a window would keep showing the old page";
 }
 
 TEST_F(ScanoutTest, PictureChangedReportsWritesOnce)

@@ -36,6 +36,17 @@ inline void set_chain4(bool on) { write_reg(SEQ, 0x04, on ? 0x0E : 0x06); }
 inline void set_map_mask(uint8_t mask) { write_reg(SEQ, 0x02, mask); }
 inline void set_read_plane(uint8_t plane) { write_reg(GC, 0x04, plane); }
 
+// Lets the display reach the start of its next frame: the retrace under way,
+// or else the next one, runs to its end. What a retrace start latches (the
+// start address) is then what the monitor shows.
+inline void run_to_display_start()
+{
+    while (!(port_in(STATUS) & RETRACE)) {
+    }
+    while (port_in(STATUS) & RETRACE) {
+    }
+}
+
 inline void set_start(uint16_t offset)
 {
     port_out(CRTC, 0x0C);

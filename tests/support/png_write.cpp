@@ -27,6 +27,40 @@ uint32_t be32(const std::string& s, size_t at)
            uint8_t(s[at + 3]);
 }
 
+// What deflate makes of `size` bytes of `data` with `flush`, appended to `out`.
+void deflate_into(z_stream& z, const char* data, size_t size, int flush, std::string& out)
+{
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = uInt(size);
+    char block[65536];
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(block);
+        z.avail_out = sizeof block;
+        deflate(&z, flush);
+        out.append(block, sizeof block - z.avail_out);
+    } while (z.avail_out == 0 || z.avail_in > 0);
+}
+
+// Everything the zlib stream holds, inflated; empty when it is damaged.
+std::string inflate_all(const std::string& stream)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = uInt(stream.size());
+    std::string out;
+    char block[65536];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(block);
+        z.avail_out = sizeof block;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(block, sizeof block - z.avail_out);
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : std::string();
+}
+
 // The libpng part, C-style: rows are prepared by the caller, and nothing
 // here has a destructor for the longjmp of an error to skip.
 bool write_stream(std::FILE* file, const PngPlan& plan, png_bytep* rows, const png_color* palette)
@@ -132,4 +166,85 @@ size_t png_chunk_offset(const std::string& file, const char* type)
         at += 12 + be32(file, at);
     }
     return std::string::npos;
+}
+
+std::string png_be32(uint32_t value)
+{
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((value >> shift) & 0xFF));
+    return s;
+}
+
+std::string png_with_size(std::string file, uint32_t width, uint32_t height)
+{
+    const size_t ihdr = png_chunk_offset(file, "IHDR");
+    if (ihdr == std::string::npos) return {};
+    file.replace(ihdr + 8, 8, png_be32(width) + png_be32(height));
+    return png_fix_crcs(file);
+}
+
+std::string png_chunk(const char* type, const std::string& data, int64_t length)
+{
+    std::string chunk;
+    chunk += png_be32(uint32_t(length < 0 ? int64_t(data.size()) : length));
+    chunk.append(type, 4);
+    chunk += data;
+    chunk += png_be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(data.size() + 4))));
+    return chunk;
+}
+
+std::string png_insert_before(const std::string& file, const char* type, const std::string& chunks)
+{
+    const size_t at = png_chunk_offset(file, type);
+    if (at == std::string::npos) return {};
+    return file.substr(0, at) + chunks + file.substr(at);
+}
+
+// After a full flush deflate starts afresh, so every further megabyte of
+// the run compresses to the same bytes: compressed once, they are
+// repeated, and the stream's end and check value are put on by hand.
+std::string png_zlib_with_run(const std::string& data, uint64_t count, char byte)
+{
+    constexpr size_t BLOCK = size_t(1) << 20;
+    z_stream z{};
+    if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) return {};
+    std::string stream;
+    deflate_into(z, data.data(), data.size(), Z_FULL_FLUSH, stream);
+    const std::string block(BLOCK, byte);
+    std::string compressed_block;
+    deflate_into(z, block.data(), BLOCK, Z_FULL_FLUSH, compressed_block);
+    const auto bytes = [](const std::string& s) { return reinterpret_cast<const Bytef*>(s.data()); };
+    const uLong block_check = adler32(adler32(0, nullptr, 0), bytes(block), uInt(BLOCK));
+    uLong check = adler32(adler32(0, nullptr, 0), bytes(data), uInt(data.size()));
+    for (uint64_t i = 0; i < count / BLOCK; ++i) {
+        stream += compressed_block;
+        check = adler32_combine(check, block_check, z_off_t(BLOCK));
+    }
+    const size_t rest = size_t(count % BLOCK);
+    deflate_into(z, block.data(), rest, Z_FULL_FLUSH, stream);
+    check = adler32(check, bytes(block), uInt(rest));
+    deflateEnd(&z);
+    stream += std::string("\x03\x00", 2);  // an empty final block of fixed codes
+    stream += png_be32(uint32_t(check));
+    return stream;
+}
+
+std::string png_add_trailing_zeros(const std::string& file, uint64_t zeros)
+{
+    constexpr size_t IDAT_BYTES = size_t(1) << 20;
+    const size_t first = png_chunk_offset(file, "IDAT");
+    if (first == std::string::npos) return {};
+    std::string stream;
+    size_t at = first;
+    while (at + 8 <= file.size() && file.compare(at + 4, 4, "IDAT") == 0) {
+        const uint32_t length = be32(file, at);
+        stream.append(file, at + 8, length);
+        at += 12 + size_t(length);
+    }
+    const std::string rows = inflate_all(stream);
+    if (rows.empty()) return {};
+    const std::string longer = png_zlib_with_run(rows, zeros);
+    std::string out = file.substr(0, first);
+    for (size_t from = 0; from < longer.size(); from += IDAT_BYTES) out += png_chunk("IDAT", longer.substr(from, IDAT_BYTES));
+    return out + file.substr(at);
 }

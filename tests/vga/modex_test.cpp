@@ -37,11 +37,19 @@ std::vector<uint8_t> picture(int seed)
     return p;
 }
 
-std::unique_ptr<pc::ScanFrame> shown()
+// The picture the monitor shows at this moment.
+std::unique_ptr<pc::ScanFrame> scanned()
 {
     auto frame = std::make_unique<pc::ScanFrame>();
     pc::scanout(*frame);
     return frame;
+}
+
+// The next frame: the retrace before it takes the start address written now.
+std::unique_ptr<pc::ScanFrame> shown()
+{
+    run_to_display_start();
+    return scanned();
 }
 
 bool shows(const std::vector<uint8_t>& expected)
@@ -55,7 +63,7 @@ class FirstPixelWatcher : public pc::HostLink {
 public:
     std::vector<uint8_t> shown_at_display_start;
     void retrace_start(uint64_t) override {}
-    void display_start(uint64_t) override { shown_at_display_start.push_back(shown()->pixels[0]); }
+    void display_start(uint64_t) override { shown_at_display_start.push_back(scanned()->pixels[0]); }
     void video_mode_set(uint8_t, bool) override {}
 };
 
@@ -181,8 +189,9 @@ TEST_F(ModexTest, BelowASplitAtRow100TheDisplayShowsMemoryFromOffset0)
     EXPECT_TRUE(shows(a));
 }
 
-// The VGA takes a start address at the next frame: one written inside a
-// retrace would tear the frame about to be shown.
+// The VGA takes a start address as a retrace begins: written once a retrace
+// has ended, both its bytes are in place long before the next one, which
+// then shows the new page.
 TEST_F(ModexTest, SetStartDuringARetraceWritesOnlyAfterItEnded)
 {
     FirstPixelWatcher watcher;
@@ -199,6 +208,9 @@ TEST_F(ModexTest, SetStartDuringARetraceWritesOnlyAfterItEnded)
     ASSERT_EQ(watcher.shown_at_display_start.size(), 1u);
     EXPECT_EQ(watcher.shown_at_display_start[0], 10) << "frame N still shows page 0";
     EXPECT_EQ(start_address(), 19280);
+    run_to_display_start();
+    EXPECT_EQ(watcher.shown_at_display_start.back(), 20) << "frame N + 1 shows page 1";
+    port_in(0x3CC);  // some other contact: the next status read is no poll
 
     // Outside a retrace nothing is waited for.
     watcher.shown_at_display_start.clear();

@@ -1,0 +1,82 @@
+// GIF recordings: the frames the display shows, in order, as an animated
+// GIF that loops forever. Each frame is in its own colours, the DAC as that
+// frame shows it, so fades come out as they were seen: the first frame's
+// colours are the global colour table, and a frame whose colours differ
+// carries a table of its own (giflib writes a table an entry at a time, so
+// a table on every frame would cost more than the rest of the frame).
+// Frames that look the same are one GIF frame with the sum of their times.
+//
+// GIF counts time in hundredths and players show nothing faster than two,
+// so the delays are rounded with the error carried on, a frame too short to
+// stand alone is joined into the next, and the GIF's total time stays within
+// 10 ms of the display's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/machine.h"
+
+// The part of the display recorded, in screen pixels; a width of 0 means
+// the whole display as its first frame shows it.
+struct GifRegion {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+};
+
+struct GifRecordingState;  // gif_record.cpp: the file and the pictures held
+
+class GifRecording {
+public:
+    GifRecording();
+    // An unfinished recording is abandoned: nothing is left behind.
+    ~GifRecording();
+    GifRecording(const GifRecording&) = delete;
+    GifRecording& operator=(const GifRecording&) = delete;
+
+    // Opens the recording's temporary file beside `path` (made absolute now,
+    // so the program changing directory does not move it). `scale` is 1 to
+    // 8, nearest neighbour; one outside is taken as the nearer of the two.
+    // Callers check their own limits. False with the reason; nothing is
+    // left behind then.
+    bool start(const std::string& path, const GifRegion& region, int scale, std::string& reason);
+
+    bool active() const { return state_ != nullptr; }
+    // Whether a picture has gone into the open recording: without one,
+    // finish has nothing to write.
+    bool has_picture() const;
+
+    // Frame `frame` was shown for `seconds`. A text-mode frame shows no
+    // picture and adds nothing. False when the file cannot be written: the
+    // recording is then abandoned, with the reason.
+    bool add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason);
+
+    // Writes the last frame and the trailer and renames the file into place.
+    // False with the reason when it cannot, or when no picture was shown;
+    // nothing is left behind then. Either way the recording is over.
+    bool finish(std::string& reason);
+
+    // The part of the display it takes, for a scan of just that; the whole
+    // display (width 0) until the first frame says how large that is.
+    GifRegion region() const;
+
+    // Where the recording goes, as start made it absolute.
+    const std::string& path() const { return path_; }
+
+    // What the finished recording holds: GIF frames and hundredths.
+    uint64_t frames_written() const { return frames_written_; }
+    uint64_t hundredths_written() const { return hundredths_written_; }
+
+private:
+    bool close_current(std::string& reason);
+    bool close_last(std::string& reason);
+    bool write_held(std::string& reason);
+    bool close_file(std::string& reason);
+    void abandon();
+
+    std::unique_ptr<GifRecordingState> state_;
+    std::string path_;
+    uint64_t frames_written_ = 0;
+    uint64_t hundredths_written_ = 0;
+};

@@ -1,0 +1,95 @@
+// The display into a GIF: a scan of just the recorded part of each frame,
+// which keeps a recording of the tile view nearly free, and the run's
+// messages about it.
+#include "capture/screen_recorder.h"
+
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+namespace {
+
+constexpr int USER_RECORDING_SCALE = 2;
+
+bool file_exists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+ScreenRecorder::ScreenRecorder(std::string program_name)
+    : program_name_(std::move(program_name)), frame_(std::make_unique<pc::ScanFrame>())
+{
+}
+
+ScreenRecorder::~ScreenRecorder() { stop(pc::frame_count()); }
+
+bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int scale, std::string label,
+                           uint64_t frame)
+{
+    stop(frame);
+    label_ = std::move(label);
+    std::string reason;
+    if (recording_.start(path, region, scale, reason)) return true;
+    report(frame, "cannot write", reason);
+    return false;
+}
+
+void ScreenRecorder::frame_shown(uint64_t frame)
+{
+    if (!recording_.active()) return;
+    GifRegion r = recording_.region();
+    if (r.width == 0) r = GifRegion{0, 0, pc::SCAN_MAX_WIDTH_PX, pc::SCAN_MAX_HEIGHT_PX};
+    pc::scanout_window(*frame_, r.x, r.y, r.width, r.height);
+    std::string reason;
+    if (!recording_.add_frame(*frame_, 1.0 / pc::refresh_rate_hz(), reason)) report(frame, "cannot write", reason);
+}
+
+bool ScreenRecorder::stop(uint64_t frame)
+{
+    if (!recording_.active()) return true;
+    const char* what = recording_.has_picture() ? "cannot write" : "nothing recorded";
+    std::string reason;
+    if (recording_.finish(reason)) return true;
+    report(frame, what, reason);
+    return false;
+}
+
+void ScreenRecorder::toggle(uint64_t frame)
+{
+    if (recording_.active()) {
+        if (stop(frame))
+            std::fprintf(stderr, "%s: recorded %" PRIu64 " frames, %.2f s, to %s\n", program_name_.c_str(),
+                         recording_.frames_written(), double(recording_.hundredths_written()) / 100,
+                         recording_.path().c_str());
+        return;
+    }
+    const std::string name = screen_recording_name(program_name_);
+    if (start(name, GifRegion{}, USER_RECORDING_SCALE, "recording '" + name + "'", frame))
+        std::fprintf(stderr, "%s: recording the display to %s (F12 stops)\n", program_name_.c_str(),
+                     recording_.path().c_str());
+}
+
+void ScreenRecorder::report(uint64_t frame, const char* what, const std::string& reason) const
+{
+    std::fprintf(stderr, "%s: %s at frame %" PRIu64 ": %s: %s\n", program_name_.c_str(), label_.c_str(), frame, what,
+                 reason.c_str());
+}
+
+std::string screen_recording_name(const std::string& program_name)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = program_name + "-" + stamp;
+    std::string name = base + ".gif";
+    for (int n = 2; file_exists(name); ++n) name = base + "-" + std::to_string(n) + ".gif";
+    return name;
+}

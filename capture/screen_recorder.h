@@ -1,0 +1,54 @@
+// Recording the display as the back ends run it: the frames scanned as
+// they are shown, each lasting a frame at the rate the machine's clock
+// gives (70.086 Hz in mode 13h, 59.71 Hz in the unchained mode), into a
+// GIF. A recording that cannot be written is told on standard error and
+// the run goes on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/gif_record.h"
+#include "platform/machine.h"
+
+class ScreenRecorder {
+public:
+    explicit ScreenRecorder(std::string program_name);
+    // A recording still open is finished and kept.
+    ~ScreenRecorder();
+    ScreenRecorder(const ScreenRecorder&) = delete;
+    ScreenRecorder& operator=(const ScreenRecorder&) = delete;
+
+    // Starts recording into `path` from frame `frame` on, replacing a
+    // recording still open (which is finished first). `label` names it in
+    // the messages, e.g. "record 'walk.gif'". False when it cannot start,
+    // said on standard error.
+    bool start(const std::string& path, const GifRegion& region, int scale, std::string label, uint64_t frame);
+
+    // Frame `frame` is shown (the back end's display_start).
+    void frame_shown(uint64_t frame);
+
+    // Ends the recording: the last frame is the last one shown. False when
+    // it could not be written or held no picture, said on standard error.
+    // Nothing happens when none is open.
+    bool stop(uint64_t frame);
+
+    // The user's key for recordings (F12 in the window): starts a recording
+    // of the whole display at scale 2 into screen_recording_name(), or
+    // stops the one it started, and says on standard error where it went.
+    void toggle(uint64_t frame);
+
+private:
+    void report(uint64_t frame, const char* what, const std::string& reason) const;
+
+    std::string program_name_;
+    std::string label_;
+    GifRecording recording_;
+    std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB: not on the program's stack
+};
+
+// A name for a recording the user starts, in the working directory:
+// PROGRAM-YYYYMMDD-HHMMSS.gif in local time, with -2, -3, ... added when a
+// file of that name is there already, so that no earlier recording is lost.
+std::string screen_recording_name(const std::string& program_name);

@@ -1,0 +1,302 @@
+// The GIF recorder on frames made here: what each GIF frame holds, how the
+// display's time turns into delays, and that a failure leaves no file.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/gif_record.h"
+#include "support/child_process.h"
+#include "support/gif_read.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double MODE_13H_S = 1 / 70.086;
+constexpr double UNCHAINED_S = 1 / 59.71;
+
+// Picture `n`: pixels and colours that no other n shares.
+std::unique_ptr<pc::ScanFrame> picture(int n, int height = 200)
+{
+    auto frame = std::make_unique<pc::ScanFrame>();
+    frame->graphics = true;
+    frame->width = 320;
+    frame->height = height;
+    for (int i = 0; i < 320 * height; ++i) frame->pixels[i] = uint8_t(i % 320 + i / 320 * 3 + n * 11);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) frame->palette[i][c] = uint8_t((i + c * 7 + n) & 63);
+    return frame;
+}
+
+uint8_t widened(int six) { return uint8_t((six << 2) | (six >> 4)); }
+
+// The GIF frame shows `frame` whole at scale 1: its indexes, its colours
+// (in a table of its own, or the global one where they are the first
+// frame's).
+void expect_shows(const GifFrame& gif, const pc::ScanFrame& frame, const std::string& tag)
+{
+    ASSERT_EQ(gif.width, frame.width) << tag;
+    ASSERT_EQ(gif.height, frame.height) << tag;
+    EXPECT_EQ(gif.pixels, std::vector<uint8_t>(frame.pixels, frame.pixels + frame.width * frame.height)) << tag;
+    ASSERT_EQ(gif.palette.size(), 256u) << tag;
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(gif.palette[size_t(i)][size_t(c)], widened(frame.palette[i][c])) << tag << " colour " << i;
+}
+
+class GifRecordTest : public testing::Test {
+protected:
+    void SetUp() override { dir_ = make_temp_dir("gif"); }
+
+    std::vector<std::string> files() const { return file_names(dir_); }
+
+    std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+
+    GifAnimation read(const std::string& name) const
+    {
+        GifAnimation gif;
+        std::string reason;
+        EXPECT_TRUE(gif_read(path(name), gif, reason)) << reason;
+        return gif;
+    }
+
+    std::string dir_;
+};
+
+// A run of the display: picture numbers and how many frames each shows.
+struct Showing {
+    int picture;
+    int frames;
+};
+
+struct TimingCase {
+    const char* what;
+    double frame_s;
+    std::vector<Showing> shown;
+    std::vector<std::pair<int, int>> expected;  // GIF frames: picture and delay
+};
+
+TEST_F(GifRecordTest, DelaysCarryTheRoundingAndShortFramesJoinTheNext)
+{
+    const std::vector<TimingCase> cases = {
+        // 99.9 ms; 114.2 ms is 1 more hundredth, too short: joined into
+        // the next, which ends at 142.7 ms; the last ends at 157.0 ms.
+        {"join into the next", MODE_13H_S, {{1, 7}, {2, 1}, {3, 2}, {4, 1}}, {{1, 10}, {3, 4}, {4, 2}}},
+        // The last picture adds 1 hundredth: joined into the one before.
+        {"last joins the one before", MODE_13H_S, {{1, 7}, {2, 1}}, {{1, 11}}},
+        {"one short picture", MODE_13H_S, {{1, 1}}, {{1, 2}}},
+        // A new tile every frame at 70 Hz: every other one can be shown.
+        {"a tile a frame", MODE_13H_S, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {{2, 3}, {4, 3}}},
+        // The unchained mode's 16.7 ms frames.
+        {"59.71 Hz", UNCHAINED_S, {{1, 1}, {2, 1}, {3, 1}}, {{1, 2}, {3, 3}}},
+        // Frames that look alike are one.
+        {"alike joined", MODE_13H_S, {{1, 3}, {1, 4}, {2, 70}}, {{1, 10}, {2, 100}}},
+        // A picture that comes back, as a played sequence's tiles do.
+        {"back again", MODE_13H_S, {{1, 3}, {2, 3}, {1, 3}, {2, 3}}, {{1, 4}, {2, 5}, {1, 4}, {2, 4}}},
+    };
+    for (const TimingCase& c : cases) {
+        const std::string name = std::string(c.what) + ".gif";
+        GifRecording recording;
+        std::string reason;
+        ASSERT_TRUE(recording.start(path(name), GifRegion{}, 1, reason)) << reason;
+        double shown_s = 0;
+        for (const Showing& s : c.shown)
+            for (int i = 0; i < s.frames; ++i) {
+                ASSERT_TRUE(recording.add_frame(*picture(s.picture), c.frame_s, reason)) << reason;
+                shown_s += c.frame_s;
+            }
+        ASSERT_TRUE(recording.finish(reason)) << c.what << ": " << reason;
+
+        const GifAnimation gif = read(name);
+        ASSERT_EQ(gif.frames.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const std::string tag = std::string(c.what) + " frame " + std::to_string(i);
+            expect_shows(gif.frames[i], *picture(c.expected[i].first), tag);
+            EXPECT_EQ(gif.frames[i].delay, c.expected[i].second) << tag;
+        }
+        EXPECT_NEAR(gif.total_hundredths() * 10.0, shown_s * 1000, 10) << c.what;
+        EXPECT_EQ(recording.frames_written(), c.expected.size()) << c.what;
+        EXPECT_EQ(int(recording.hundredths_written()), gif.total_hundredths()) << c.what;
+    }
+}
+
+TEST_F(GifRecordTest, AFadeKeepsEveryColourTableItShows)
+{
+    // The same pixels in 8 palettes, each shown for 3 frames (42.8 ms).
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("fade.gif"), GifRegion{}, 1, reason)) << reason;
+    std::vector<std::unique_ptr<pc::ScanFrame>> steps;
+    for (int step = 0; step < 8; ++step) {
+        steps.push_back(picture(0));
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c) steps.back()->palette[i][c] = uint8_t((i + c) % 64 * step / 7);
+        for (int k = 0; k < 3; ++k) ASSERT_TRUE(recording.add_frame(*steps.back(), MODE_13H_S, reason));
+    }
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const GifAnimation gif = read("fade.gif");
+    ASSERT_EQ(gif.frames.size(), 8u);
+    const int expected_delays[] = {4, 5, 4, 4, 4, 5, 4, 4};  // ends at 42.8, 85.6, 128.4, ... ms
+    for (int step = 0; step < 8; ++step) {
+        expect_shows(gif.frames[size_t(step)], *steps[size_t(step)], "step " + std::to_string(step));
+        EXPECT_EQ(gif.frames[size_t(step)].delay, expected_delays[step]) << step;
+        // The first step's colours are the global table; every other step's
+        // differ, and come in a table of the frame's own.
+        EXPECT_EQ(gif.frames[size_t(step)].local_palette, step > 0) << step;
+    }
+}
+
+TEST_F(GifRecordTest, TheScreenLoopsForeverInTheFirstFramesColours)
+{
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("loop.gif"), GifRegion{}, 1, reason));
+    ASSERT_TRUE(recording.add_frame(*picture(5, 240), MODE_13H_S, reason));
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const GifAnimation gif = read("loop.gif");
+    EXPECT_EQ(gif.width, 320);
+    EXPECT_EQ(gif.height, 240);
+    EXPECT_TRUE(gif.loops_forever);
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_EQ(gif.frames[0].left, 0);
+    EXPECT_EQ(gif.frames[0].top, 0);
+    EXPECT_EQ(files(), std::vector<std::string>{"loop.gif"});
+}
+
+TEST_F(GifRecordTest, ARegionScaledByNearestNeighbour)
+{
+    struct RegionCase {
+        GifRegion region;
+        int scale;
+        int frame_height;
+    };
+    const RegionCase cases[] = {
+        {{62, 41, 64, 64}, 1, 200},   // the tile view
+        {{0, 0, 320, 200}, 2, 200},   // the panel, as the window's F12 records it
+        {{300, 190, 20, 50}, 3, 200}, // rows past a 200-row display show colour 0
+        {{1, 2, 3, 4}, 8, 240},
+    };
+    int n = 0;
+    for (const RegionCase& c : cases) {
+        const std::string name = "region" + std::to_string(n++) + ".gif";
+        const auto frame = picture(n, c.frame_height);
+        GifRecording recording;
+        std::string reason;
+        ASSERT_TRUE(recording.start(path(name), c.region, c.scale, reason));
+        ASSERT_TRUE(recording.add_frame(*frame, MODE_13H_S, reason));
+        ASSERT_TRUE(recording.finish(reason)) << reason;
+        const GifAnimation gif = read(name);
+        ASSERT_EQ(gif.width, c.region.width * c.scale) << name;
+        ASSERT_EQ(gif.height, c.region.height * c.scale) << name;
+        ASSERT_EQ(gif.frames.size(), 1u);
+        const GifFrame& f = gif.frames[0];
+        ASSERT_EQ(f.pixels.size(), size_t(gif.width) * size_t(gif.height));
+        for (int y = 0; y < gif.height; ++y)
+            for (int x = 0; x < gif.width; ++x) {
+                const int sx = c.region.x + x / c.scale, sy = c.region.y + y / c.scale;
+                const uint8_t expected = sy < frame->height ? frame->pixels[sy * 320 + sx] : 0;
+                ASSERT_EQ(f.pixels[size_t(y) * size_t(gif.width) + size_t(x)], expected) << name << " " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(GifRecordTest, ADelayPastTheFieldIsTheSamePictureAgain)
+{
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("long.gif"), GifRegion{}, 1, reason));
+    ASSERT_TRUE(recording.add_frame(*picture(1), 700.0, reason));
+    ASSERT_TRUE(recording.add_frame(*picture(2), MODE_13H_S, reason));
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const GifAnimation gif = read("long.gif");
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_EQ(gif.frames[0].delay, 35001);
+    EXPECT_EQ(gif.frames[1].delay, 35000);
+    EXPECT_EQ(gif.frames[1].pixels, gif.frames[0].pixels);
+    EXPECT_EQ(gif.total_hundredths(), 70001);
+}
+
+TEST_F(GifRecordTest, TextModeShowsNothingAndANameNeedsAPicture)
+{
+    pc::ScanFrame text;
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("text.gif"), GifRegion{}, 1, reason));
+    EXPECT_TRUE(recording.active());
+    ASSERT_TRUE(recording.add_frame(text, MODE_13H_S, reason));
+    EXPECT_FALSE(recording.has_picture());
+    EXPECT_FALSE(recording.finish(reason));
+    EXPECT_EQ(reason, "no picture was shown");
+    EXPECT_FALSE(recording.active());
+    EXPECT_TRUE(files().empty());
+
+    // Text-mode frames between pictures add no time.
+    ASSERT_TRUE(recording.start(path("between.gif"), GifRegion{}, 1, reason));
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(recording.add_frame(*picture(1), MODE_13H_S, reason));
+    EXPECT_TRUE(recording.has_picture());
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(recording.add_frame(text, MODE_13H_S, reason));
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(recording.add_frame(*picture(1), MODE_13H_S, reason));
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const GifAnimation gif = read("between.gif");
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_EQ(gif.frames[0].delay, 20);
+}
+
+TEST_F(GifRecordTest, AFailureSaysWhyAndLeavesNoFile)
+{
+    GifRecording recording;
+    std::string reason;
+    EXPECT_FALSE(recording.start(path("missing/x.gif"), GifRegion{}, 1, reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_FALSE(recording.active());
+
+    // A directory in the way is refused before anything is written.
+    fs::create_directories(fs::path(dir_) / "taken.gif" / "inside");
+    EXPECT_FALSE(recording.start(path("taken.gif"), GifRegion{}, 1, reason));
+    EXPECT_EQ(reason, "Is a directory");
+    EXPECT_EQ(files(), std::vector<std::string>{"taken.gif"});
+
+    // One that comes while the recording runs: the rename fails.
+    fs::remove_all(fs::path(dir_) / "taken.gif");
+    ASSERT_TRUE(recording.start(path("taken.gif"), GifRegion{}, 1, reason)) << reason;
+    fs::create_directories(fs::path(dir_) / "taken.gif" / "inside");
+    ASSERT_TRUE(recording.add_frame(*picture(1), MODE_13H_S, reason));
+    reason.clear();
+    EXPECT_FALSE(recording.finish(reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(files(), std::vector<std::string>{"taken.gif"});
+
+    // Abandoned unfinished: nothing stays.
+    {
+        GifRecording dropped;
+        ASSERT_TRUE(dropped.start(path("dropped.gif"), GifRegion{}, 1, reason));
+        ASSERT_TRUE(dropped.add_frame(*picture(1), MODE_13H_S, reason));
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"taken.gif"});
+}
+
+TEST_F(GifRecordTest, AWriteThatFailsEndsTheRecordingWithTheReason)
+{
+    // A file size limit stands in for a full disk. Each test has its own
+    // process, so the limit goes with it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("full.gif"), GifRegion{}, 8, reason)) << reason;
+    bool failed = false;
+    for (int n = 0; n < 40 && !failed; ++n) failed = !recording.add_frame(*picture(n), 1.0, reason);
+    if (!failed) failed = !recording.finish(reason);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_FALSE(recording.active());
+    EXPECT_TRUE(files().empty());
+}
+
+}  // namespace
