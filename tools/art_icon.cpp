@@ -22,7 +22,7 @@ struct IconLayout {
     Rect title;        // the title bar button, or NONE
     int title_scale;   // of the name's letters
     Rect strip;        // the inside of the tile view's well: a film strip
-    int frames;        // frames of the hopping ball along the strip
+    int frames;        // frames of the falling ball along the strip
     int hole;          // the strip's sprocket holes, this many pixels a side
     Rect transport;    // where the play, stop and record buttons sit, or NONE
 };
@@ -152,7 +152,7 @@ Canvas icon_drawn(const IconLayout& layout)
         const int scale = layout.title_scale;
         const Rect t = layout.title;
         const int x = t.x0 + (t.x1 - t.x0 + 1 - scale * text_width("KTV")) / 2;
-        const int y = t.y0 + (t.y1 - t.y0 + 1 - scale * 5) / 2;
+        const int y = t.y0 + (t.y1 - t.y0 + 1 - scale * (GLYPH_HEIGHT - 1)) / 2;
         text_draw(canvas, "KTV", x, y, shade::BUTTON_LABEL, scale);
     }
     strip_draw(canvas, layout.strip, layout.frames, layout.hole);

@@ -1,7 +1,7 @@
 // The program's icon for the desktop: a small control panel in the panel's
-// own parts and greys, its title bar, a tile view holding a film strip of a
-// hopping ball, and the play, stop and record buttons, with fewer parts the
-// smaller it gets.
+// own parts and greys, its title bar, a tile view holding a film strip of
+// the demo sheet's ball falling and landing, and the play, stop and record
+// buttons, with fewer parts the smaller it gets.
 #pragma once
 
 #include <cstdint>

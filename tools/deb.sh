@@ -48,7 +48,7 @@ find "$root/usr/share" -type f -exec chmod 0644 {} +
 # SDL is opened at run time (host/sdl_library.cpp), out of dpkg-shlibdeps'
 # sight: the window's library by hand, from the version Debian's symbols
 # file gives every function the window loads.
-shlibs=$(cd "$work" && dpkg-shlibdeps -O "$root/usr/bin/ktv" "$root/usr/bin/kinetta" 2>/dev/null)
+shlibs=$(cd "$work" && dpkg-shlibdeps -O "$root/usr/bin/ktv" "$root/usr/bin/kinetta")
 depends="${shlibs#shlibs:Depends=}, libsdl2-2.0-0 (>= 2.0.12)"
 size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
 
