@@ -133,7 +133,7 @@ int host_main(int argc, char** argv, const HostProgram& program)
     std::unique_ptr<pc::HostLink> link =
         session.options.headless ? host_headless_create(session) : host_sdl_create(session);
     if (session.has_script) link = play_script(std::move(link), session);
-    if (watch) link = watch_over(std::move(link), std::move(watch), *key_by_name(program.reload_key));
+    if (watch) link = watch_over(std::move(link), std::move(watch), *key_by_name(program.reload_key), program.name);
     pc::host_attach(link.get());
 
     std::string name = program.name;
