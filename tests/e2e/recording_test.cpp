@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -218,7 +219,7 @@ class RecordingSignalled : public testing::TestWithParam<SignalCase> {};
 TEST_P(RecordingSignalled, EndsTheRunAsQuitDoesThenTheProcessByTheSignal)
 {
     const SignalCase& c = GetParam();
-    constexpr int FIRST = 30, SEND_AT = 45, LAST_SHOT = 400;
+    constexpr int FIRST = 30, SEND_AT = 45, LAST_SHOT = 150;
     Script script;
     script.at(FIRST, "record open.gif").shots(FIRST, LAST_SHOT).end_at(100000);
     const std::string dir = make_temp_dir("record-signal");
@@ -252,7 +253,11 @@ TEST_P(RecordingSignalled, EndsTheRunAsQuitDoesThenTheProcessByTheSignal)
     EXPECT_EQ(result.out, c.kinetta ? "" : FPU_LINE);
     if (c.kinetta) expect_gif_of_shots(dir + "/open.gif", dir, FIRST, last, Rectangle{0, 0, KW, KH}, 1, UNCHAINED_HZ);
     else expect_gif_of_shots(dir + "/open.gif", dir, FIRST, last, Rectangle{}, 1, MODE_13H_HZ);
-    for (const std::string& name : file_names(dir)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    // Nothing more: no temporary file of the recording or of a shot.
+    std::vector<std::string> files = {"open.gif", "script.txt", "sheet.pcx"};
+    for (int f = FIRST; f <= last; ++f) files.push_back("f" + std::to_string(f) + ".png");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(file_names(dir), files);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, RecordingSignalled,
