@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,26 @@ TEST_F(SheetWatchTest, AFolderMovedAwayIsLostAndMovedBackIsASave)
     program_reloads(path_);
     EXPECT_FALSE(watch_.key_due(2 * LOOK + QUIET + REPEAT));
     EXPECT_EQ(watch_.folder_losses(), 1u);
+}
+
+// More events than inotify queues: the folder's end may be among those
+// lost, so the watch looks whether its folder is still there.
+TEST_F(SheetWatchTest, AFolderRemovedAmongEventsLostIsLostAllTheSame)
+{
+    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+    int queued = 0;
+    if (!(limit >> queued) || queued > 1000000) GTEST_SKIP() << "no inotify queue limit to reach";
+    // Each new file is two events: created, and closed after writing.
+    for (int i = 0; i < queued / 2 + 100; ++i) write_file(dir_ + "/f" + std::to_string(i), "");
+    std::filesystem::remove_all(dir_);
+    EXPECT_FALSE(watch_.key_due(0));
+    EXPECT_FALSE(watch_.watching());
+    EXPECT_EQ(watch_.folder_losses(), 1u);
+    ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
+    write_file(path_, sheet_bytes(6));
+    EXPECT_FALSE(watch_.key_due(LOOK));
+    EXPECT_TRUE(watch_.watching());
+    EXPECT_TRUE(watch_.key_due(LOOK + QUIET)) << "the sheet found there is a save";
 }
 
 TEST_F(SheetWatchTest, OtherFilesInTheFolderAreNotTheSheet)
