@@ -126,7 +126,7 @@ TEST(Recording, TheStartWithItsFadeInEveryFrameAsItsShotShowsIt)
     script.shots(1, 60).quit_at(70);
     const KtvRun run = run_ktv("record-start", pcx_fixture_bytes(test_sheet(512, 384, 40)), script, {"--no-mouse"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(run.result.err, panel_note("sheet.pcx"));
     expect_gif_of_shots(run.dir + "/start.gif", run.dir, 1, 60, Rectangle{}, 1, MODE_13H_HZ);
 }
 
@@ -200,7 +200,8 @@ TEST(Recording, ARecordingThatCannotBeWrittenIsToldAndTheRunGoesOn)
     script.at(30, "record missing/x.gif").at(40, "record stop").shot(45).quit_at(50);
     const KtvRun run = run_ktv("record-unwritable", pcx_fixture_bytes(test_sheet(512, 384, 44)), script);
     EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.result.err, "ktv: record 'missing/x.gif' at frame 30: cannot write: No such file or directory\n");
+    EXPECT_EQ(run.result.err, panel_note("sheet.pcx") +
+                                  "ktv: record 'missing/x.gif' at frame 30: cannot write: No such file or directory\n");
     EXPECT_FALSE(file_bytes(run.dir + "/f45.png").empty());
     EXPECT_EQ(run.result.out.rfind(FPU_LINE, 0), 0u);
 }
