@@ -164,8 +164,9 @@ std::string pcx_grid_note(const PcxGrid* grid, const PcxGridCells* cells, int32_
     if (cells->shown_first == 0)
         return note + ": --cells starts past them, so the tiles are blank";
     const int64_t shown = cells->shown_last - cells->shown_first + 1;
-    note += ": tiles " + pcx_grid_range(1, shown) + " show cells " +
-            pcx_grid_range(cells->shown_first, cells->shown_last);
+    note += shown == 1 ? ": tile 1 shows cell " + std::to_string(cells->shown_first)
+                       : ": tiles 1-" + std::to_string(shown) + " show cells " +
+                             pcx_grid_range(cells->shown_first, cells->shown_last);
     const int64_t wanted_last = grid->last_cell > 0 ? std::min<int64_t>(grid->last_cell, found) : found;
     if (wanted_last > cells->shown_last)
         note += "; cells " + pcx_grid_range(cells->shown_last + 1, wanted_last) + " have no tile (there are " +
