@@ -42,15 +42,6 @@ Picture picture_of(const PngPlan& plan)
     return p;
 }
 
-// Quadrants and tiles picked one after another, with the frames to shoot.
-Script panel_script()
-{
-    Script script;
-    script.at(30, "key tap 4").at(32, "key tap c").at(34, "key tap 1").at(36, "key tap q");
-    script.shot(FIRST_LOOP_FRAME).shot(33).shot(37).quit_at(40);
-    return script;
-}
-
 void expect_panel(const KtvRun& run, const Picture& picture, const std::string& tag)
 {
     EXPECT_EQ(run.result.status, 0) << tag << ": " << run.result.err;

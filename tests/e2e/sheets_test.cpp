@@ -160,28 +160,19 @@ std::vector<SheetCase> sheet_cases()
     return cases;
 }
 
-// Quadrants and tiles picked one after another, with the frames to shoot.
-Script ktv_script()
-{
-    Script script;
-    script.at(30, "key tap 2").at(32, "key tap w").at(34, "key tap 3").at(36, "key tap v");
-    script.shot(FIRST_LOOP_FRAME).shot(33).shot(37).quit_at(40);
-    return script;
-}
-
 TEST(Sheets, KtvShowsEachExportAsTheRulesMakeItIntoItsTiles)
 {
     for (const SheetCase& c : sheet_cases()) {
         std::vector<std::string> options = c.options;
         options.push_back("--no-mouse");
-        const KtvRun run = run_ktv("sheets-ktv", c.bytes, ktv_script(), options, c.name);
+        const KtvRun run = run_ktv("sheets-ktv", c.bytes, panel_script(), options, c.name);
         EXPECT_EQ(run.result.status, 0) << c.what << ": " << run.result.err;
         PanelModel model(picture_from(c.ktv.pixels, c.ktv.width, c.ktv.height, c.ktv.eight));
         EXPECT_TRUE(same_pixels(model.frame(), run.shot(FIRST_LOOP_FRAME))) << c.what;
         EXPECT_TRUE(same_colours(c.ktv.eight, run.shot(FIRST_LOOP_FRAME))) << c.what;
-        for (int32_t key : {3, 17}) model.key(key);
+        for (int32_t key : {5, 46}) model.key(key);
         EXPECT_TRUE(same_pixels(model.frame(), run.shot(33))) << c.what;
-        for (int32_t key : {4, 47}) model.key(key);
+        for (int32_t key : {2, 16}) model.key(key);
         EXPECT_TRUE(same_pixels(model.frame(), run.shot(37))) << c.what;
         EXPECT_TRUE(same_colours(c.ktv.eight, run.shot(37))) << c.what;
     }

@@ -432,6 +432,16 @@ inline ::testing::AssertionResult same_palette(const std::vector<uint8_t>& six_b
     return ::testing::AssertionSuccess();
 }
 
+// Quadrant 4 and its tile C, then quadrant 1 and its Q, picked one after
+// another, with the frames to shoot: the first pass, after each pair.
+inline Script panel_script()
+{
+    Script script;
+    script.at(30, "key tap 4").at(32, "key tap c").at(34, "key tap 1").at(36, "key tap q");
+    script.shot(FIRST_LOOP_FRAME).shot(33).shot(37).quit_at(40);
+    return script;
+}
+
 // One input at a frame and what it does to the panel from the next frame on.
 struct Event {
     int frame;
