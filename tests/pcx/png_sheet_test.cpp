@@ -17,6 +17,7 @@
 #include "support/png_hostile.h"
 #include "support/png_write.h"
 #include "support/sanitizers.h"
+#include "support/sheet_model.h"
 
 namespace {
 
@@ -298,6 +299,51 @@ TEST(PngSheet, SheetsPillowWroteAreTheirIndexesAndColours)
         EXPECT_EQ(image.header.ymax, 30);
         pcx_free(&image);
     }
+}
+
+// Pillow draws an RGBA sheet of seven colours, one fully transparent and one
+// half, pixel (x, y) colour (x + 2 y) mod 7 as sheet_model numbers them.
+const char* const PILLOW_RGBA_WRITER = R"(
+import sys
+from PIL import Image
+path, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def colour(c):
+    alpha = 0 if c == 1 else 128 if c == 2 else 255
+    return ((c * 37 + 5) % 256, (250 - c * 11) % 256, (c * 3 + 90) % 256, alpha)
+im = Image.new('RGBA', (width, height))
+im.putdata([colour((x + 2 * y) % 7) for y in range(height) for x in range(width)])
+im.save(path)
+)";
+
+// The RGBA file gets its exact palette; ImageMagick's indexed copy of it,
+// its palette cut to the colours used, keeps its own indexes, each showing
+// the colour Pillow drew.
+TEST(PngSheet, AnRgbaSheetPillowWroteAndImageMagicksIndexedCopyShowTheirColours)
+{
+    const std::string python = python_with_pil();
+    if (python.empty()) GTEST_SKIP() << "no Python with PIL (Debian's python3-pil, which make deps installs)";
+    const std::string dir = new_temp_dir(), rgba = dir + "/rgba.png", indexed = dir + "/indexed.png";
+    const ChildResult drawn = run_child({python, "-c", PILLOW_RGBA_WRITER, rgba, "45", "31"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const sheet_model::Kind kind = {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false};
+    const sheet_model::Rgba picture =
+        sheet_model::picture_of_kind(kind, 45, 31, [](int x, int y) { return (x + 2 * y) % 7; });
+    const sheet_model::Indexed model = sheet_model::exact_model(picture, 1);
+    catch_reports();
+    PcxImage image = marked_image();
+    ASSERT_EQ(pcx_load(rgba.c_str(), &image), 0) << caught_refusals();
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + model.pixels.size()), model.pixels);
+    for (size_t i = 0; i < 768; ++i) EXPECT_EQ(image.palette.rgb[i], model.palette[i] >> 2) << i;
+    pcx_free(&image);
+
+    if (access("/usr/bin/convert", X_OK) != 0) GTEST_SKIP() << "no ImageMagick (Debian's imagemagick)";
+    const ChildResult converted = run_child({"/usr/bin/convert", rgba, "-alpha", "off", "PNG8:" + indexed});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    ASSERT_EQ(pcx_load(indexed.c_str(), &image), 0) << caught_refusals();
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_EQ(image.palette.rgb[3 * image.pixels[i] + c], picture.pixels[i][c] >> 2) << i;
+    pcx_free(&image);
 }
 
 }  // namespace
