@@ -103,16 +103,16 @@ void pcx_exact_map_row(PcxExactPalette* palette, const uint8_t* rgba, size_t wid
     palette->last_number = last_number;
 }
 
-void pcx_exact_place(const PcxExactPalette* palette, PcxImage* image, int first_entry, uint8_t eight_bits[256][3])
+void pcx_exact_place(const uint8_t (*colours)[3], int count, PcxImage* image, int first_entry,
+                     uint8_t eight_bits[256][3])
 {
-    const int count = int(palette->count < PCX_EXACT_NUMBERED ? palette->count : PCX_EXACT_NUMBERED);
     uint8_t entry_of[256] = {};
     for (int n = 1; n <= count; ++n) {
         const int entry = first_entry + n - 1;
         entry_of[n] = uint8_t(entry);
         for (int c = 0; c < 3; ++c) {
-            eight_bits[entry][c] = palette->colours[n - 1][c];
-            image->palette.rgb[3 * entry + c] = uint8_t(palette->colours[n - 1][c] >> 2);
+            eight_bits[entry][c] = colours[n - 1][c];
+            image->palette.rgb[3 * entry + c] = uint8_t(colours[n - 1][c] >> 2);
         }
     }
     const size_t pixels = size_t(image->header.xmax - image->header.xmin + 1) *

@@ -48,9 +48,11 @@ void pcx_exact_end(PcxExactPalette* palette);
 // past the last that has a number gets 0; the count goes on.
 void pcx_exact_map_row(PcxExactPalette* palette, const uint8_t* rgba, size_t width, uint8_t* numbers);
 
-// The numbered pixels of `image` made palette indexes: colour n becomes
-// entry first_entry + n - 1, number 0 stays entry 0. The palette gets the
-// colours in six bits and `eight_bits` the same entries as they were; the
-// entries before first_entry and after the last colour are left to the
-// caller, as they are. The colours must fit: first_entry + count <= 256.
-void pcx_exact_place(const PcxExactPalette* palette, PcxImage* image, int first_entry, uint8_t eight_bits[256][3]);
+// The numbered pixels of `image` made palette indexes: colour n (of
+// `count`, colours[n - 1]) becomes entry first_entry + n - 1, number 0
+// stays entry 0. The palette gets the colours in six bits and `eight_bits`
+// the same entries as they were; the entries before first_entry and after
+// the last colour are left to the caller, as they are. The colours must
+// fit: first_entry + count <= 256.
+void pcx_exact_place(const uint8_t (*colours)[3], int count, PcxImage* image, int first_entry,
+                     uint8_t eight_bits[256][3]);

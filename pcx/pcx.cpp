@@ -96,11 +96,10 @@ static int pcx_place_colours(PcxLoading* sheet, PcxRefusal* why)
     const uint64_t room = uint64_t(256 - first);
     if (sheet->colour_count > room)
         return pcx_refuse(why, PCX_REFUSED_COLOURS, sheet->colour_count, room, uint64_t(pcx_setup.drawn.count));
-    PcxExactPalette numbered = {};
-    numbered.count = sheet->colour_count;
-    std::memcpy(numbered.colours, sheet->colours, sizeof numbered.colours);
+    uint8_t numbered[256][3];
+    std::memcpy(numbered, sheet->colours, sizeof numbered);
     std::memset(sheet->colours, 0, sizeof sheet->colours);
-    pcx_exact_place(&numbered, &sheet->image, first, sheet->colours);
+    pcx_exact_place(numbered, int(sheet->colour_count), &sheet->image, first, sheet->colours);
     pcx_panel_give(&pcx_setup.drawn, &sheet->image.palette, sheet->colours);
     return 0;
 }
