@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "capture/colours.h"
 #include "host/signals.h"
 #include "host/watch.h"
 #include "script/playback.h"
@@ -22,6 +23,9 @@ constexpr int EXIT_HOST_ERROR = 2;
 
 // What the run's end finishes, in the order added.
 std::vector<RunEnding> run_endings;
+
+// The prefix of what the sheet loader tells the user.
+const char* loader_program = "";
 
 // Everything checked up front: a bad script must not cost the user a run
 // that stops halfway. False after saying why on standard error.
@@ -80,6 +84,57 @@ bool start_watch(const HostProgram& program, const std::vector<char*>& args, std
     if (watch->start(path, reason)) return true;
     std::fprintf(stderr, "%s: --watch: %s\n", program.name, reason.c_str());
     return false;
+}
+
+// ---- the sheet loader, set up for the program and the options
+
+void tell_refused(const char* reason) { std::fprintf(stderr, "%s: %s\n", loader_program, reason); }
+
+void tell_note(const char* text) { std::fprintf(stderr, "%s: %s\n", loader_program, text); }
+
+void remember_colours(const Palette* palette, const uint8_t eight_bits[256][3])
+{
+    colours_remember_sheet(*palette, eight_bits);
+}
+
+// The options the program cannot take, and a grid that starts outside the
+// sheet it is about to load (one that does not load, the program reports
+// itself). False after saying why on standard error.
+bool loader_options_fit(const HostProgram& program, const HostOptions& options, const std::vector<char*>& args)
+{
+    if (options.panel_colours && !program.has_panel) {
+        std::fprintf(stderr, "%s: --panel-colours: %s has no panel\n", program.name, program.name);
+        return false;
+    }
+    if (options.grid.width == 0) return true;
+    if (program.tiles.count == 0) {
+        std::fprintf(stderr, "%s: --grid: this program has no tiles to fill\n", program.name);
+        return false;
+    }
+    if (args.empty() || program.sheet_path == nullptr) return true;
+    const std::string path = program.sheet_path(args.front());
+    int64_t width = 0, height = 0;
+    if (path.empty() || pcx_picture_size(path.c_str(), &width, &height) != 0) return true;
+    if (pcx_grid_starts_inside(&options.grid, width, height)) return true;
+    std::fprintf(stderr, "%s: --grid: the first cell starts at (%d, %d), outside %s's %lld x %lld pixels\n",
+                 program.name, options.grid.x, options.grid.y, path.c_str(), static_cast<long long>(width),
+                 static_cast<long long>(height));
+    return false;
+}
+
+void set_up_loader(const HostProgram& program, const HostOptions& options)
+{
+    loader_program = program.name;
+    PcxLoadSetup setup = {};
+    setup.drawn = program.drawn;
+    setup.tiles = program.tiles;
+    setup.grid = options.grid;
+    setup.panel_colours = options.panel_colours;
+    setup.report.refused = tell_refused;
+    setup.report.note = tell_note;
+    // Every colour widened, as the VGA would: no sheet's own to show.
+    if (!options.vga_colours) setup.report.colours = remember_colours;
+    pcx_load_setup(&setup);
 }
 
 void end_at_quit(uint64_t frame) { host_end_run(RunEnd{RunEndCause::Quit, 0, frame}); }
@@ -148,6 +203,8 @@ int host_main(int argc, char** argv, const HostProgram& program)
     case OptionsAction::Run: break;
     }
     if (!load_script(program.name, session)) return EXIT_HOST_ERROR;
+    if (!loader_options_fit(program, session.options, args)) return EXIT_HOST_ERROR;
+    set_up_loader(program, session.options);
     std::unique_ptr<SheetWatch> watch;
     if (session.options.watch && !start_watch(program, args, watch)) return EXIT_HOST_ERROR;
     session.title = window_title(program.name, args);

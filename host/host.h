@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/options.h"
+#include "pcx/pcx.h"
 #include "platform/machine.h"
 #include "script/script.h"
 
@@ -20,7 +21,10 @@
 // it refuses the name), the script name of the key that makes it load that
 // file again, how many times it has opened a sheet file so far, and whether
 // a file holds a whole picture, as a finished save leaves it; a program
-// without them cannot be watched.
+// without them cannot be watched. For the sheet loader (pcx/pcx.h): the
+// palette entries the program draws with and their colours, its tiles in
+// the picture it takes (none: no --grid), and whether it has a panel whose
+// colours --panel-colours keeps.
 struct HostProgram {
     const char* name;
     const char* arguments;
@@ -29,6 +33,9 @@ struct HostProgram {
     const char* reload_key = nullptr;
     uint64_t (*sheet_loads)() = nullptr;
     bool (*sheet_whole)(const char* path) = nullptr;
+    PcxDrawnEntries drawn = {};
+    PcxTiles tiles = {};
+    bool has_panel = false;
 };
 
 // Called by main(): takes the host options off the command line, checks

@@ -40,6 +40,17 @@ bool take_scale(HostOptions& options, std::string_view value)
     return true;
 }
 
+bool take_grid(HostOptions& options, std::string_view value)
+{
+    return pcx_grid_parse(std::string(value).c_str(), &options.grid);
+}
+
+bool take_cells(HostOptions& options, std::string_view value)
+{
+    options.cells = pcx_grid_parse_cells(std::string(value).c_str(), &options.grid);
+    return options.cells;
+}
+
 const OptionRow OPTIONS[] = {
     {"--headless", Kind::Flag, &HostOptions::headless, nullptr, nullptr, nullptr,
      "no window; time runs unpaced (as fast as the program goes)"},
@@ -57,6 +68,20 @@ const OptionRow OPTIONS[] = {
      "the equipment list reports no co-processor"},
     {"--watch", Kind::Flag, &HostOptions::watch, nullptr, nullptr, nullptr,
      "reload the sheet after each complete save (window, or --headless --realtime)"},
+    {"--grid", Kind::Value, nullptr, take_grid, "WxH[+X+Y][,GAP]",
+     "WxH[+X+Y][,GAP]: cells of 1 to 64 pixels a side, an offset and a gap of whole pixels "
+     "(e.g. 32x32, 16x16+1+1,1)",
+     "cut the sheet into W x H cells from (X, Y), GAP (or GXxGY) apart, each enlarged\n"
+     "into one of the program's 64 x 64 tiles"},
+    {"--cells", Kind::Value, nullptr, take_cells, "FIRST[-LAST]",
+     "FIRST[-LAST]: cells counted from 1, the last not before the first (e.g. 1-12)",
+     "which cells of the grid go to the tiles, FIRST to the first (default: all)"},
+    {"--panel-colours", Kind::Flag, &HostOptions::panel_colours, nullptr, nullptr, nullptr,
+     "ktv: keep palette entries 0..31 for the panel's own colours, moving an indexed\n"
+     "sheet's out of them"},
+    {"--vga-colours", Kind::Flag, &HostOptions::vga_colours, nullptr, nullptr, nullptr,
+     "show every colour widened from the DAC's six bits, as the VGA would, not in the\n"
+     "sheet's own eight"},
     {"--help", Kind::Help, nullptr, nullptr, nullptr, nullptr, "this help, on standard output"},
     {"--version", Kind::Version, nullptr, nullptr, nullptr, nullptr, "the version, on standard output"},
 };
@@ -75,6 +100,10 @@ bool options_agree(const HostOptions& options, std::string& error)
     // computes: a save would never be seen to stand still.
     if (options.watch && options.headless && !options.realtime) {
         error = "--watch needs --realtime with --headless";
+        return false;
+    }
+    if (options.cells && options.grid.width == 0) {
+        error = "--cells needs --grid";
         return false;
     }
     return true;
@@ -134,7 +163,15 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
     for (const OptionRow& row : OPTIONS) {
         std::string left = row.name;
         if (row.value_name != nullptr) left = left + " " + row.value_name;
-        std::fprintf(out, "  %-16s %s\n", left.c_str(), row.help);
+        // A long option stands on a line of its own; the help's lines go on
+        // in its column.
+        if (left.size() > 16) std::fprintf(out, "  %s\n  %-16s ", left.c_str(), "");
+        else std::fprintf(out, "  %-16s ", left.c_str());
+        for (const char* c = row.help; *c != '\0'; ++c) {
+            std::fputc(*c, out);
+            if (*c == '\n') std::fprintf(out, "  %-16s ", "");
+        }
+        std::fputc('\n', out);
     }
     std::fprintf(out, "  %-16s %s\n", "--", "ends the host options");
     std::fprintf(out,
@@ -143,9 +180,16 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
                  "working directory. Neither key reaches the program.\n",
                  program);
     std::fprintf(out,
-                 "\nsheets: 256-colour PCX files, or PNG files in indexed colour (a palette\n"
-                 "image, any depth): one palette drives the display, panel and sheet alike,\n"
-                 "so RGB, grey and alpha PNGs are refused as files that cannot be loaded.\n");
+                 "\nsheets: 256-colour PCX files, or PNG files of any kind. An indexed sheet keeps\n"
+                 "its indexes and palette; an RGB, RGBA or grey PNG gets an exact palette, its\n"
+                 "colours after the entries the program draws with (ktv: 224 at most, kinetta:\n"
+                 "255), fully transparent pixels colour 0. A refused sheet's reason goes to\n"
+                 "standard error.\n"
+                 "\ngrids: --grid 32x32 for a strip of 32-pixel frames, --grid 16x16+1+1,1 for\n"
+                 "16-pixel cells with a 1-pixel margin and gap, --grid 48x48 for 48-pixel\n"
+                 "frames. Cells go to the tiles in reading order (ktv: quadrant 1's Q W E R,\n"
+                 "A S D F, Z X C V, then quadrants 2, 3, 4; kinetta: 1 2 3 4, Q W E R, A S D F,\n"
+                 "Z X C V), each enlarged by the largest whole factor that fits 64 x 64.\n");
     std::fprintf(out,
                  "\nexit status: 0 normal quit, 1 the program's own failure,\n"
                  "2 host option or script error (nothing run),\n"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pcx/sheet_grid.h"
+
 struct HostOptions {
     bool headless = false;    // no window; time unpaced
     bool realtime = false;    // headless, but paced by the wall clock
@@ -14,6 +16,10 @@ struct HostOptions {
     bool watch = false;       // reload key after each complete save of the sheet
     int scale = 0;            // window scale; 0: the largest that fits
     std::string script_path;  // empty: no script
+    PcxGrid grid = {};        // --grid; a width of 0: none
+    bool cells = false;       // --cells given (its cells are in grid)
+    bool panel_colours = false;  // entries 0..31 kept for the panel's own colours
+    bool vga_colours = false;    // every colour widened from six bits, as the VGA shows it
 };
 
 enum class OptionsAction { Run, Help, Version, Error };

@@ -59,6 +59,7 @@ struct ScanFrame {
     int width = 0, height = 0;      // 320 x 200 or 320 x 240
     uint8_t pixels[SCAN_MAX_WIDTH_PX * SCAN_MAX_HEIGHT_PX] = {}; // colour indexes, row-major
     uint8_t palette[256][3] = {};   // six-bit DAC entries, index i showing DAC[i & PEL mask]
+    uint8_t pel_mask = 0xFF;        // the PEL mask the palette was taken through
 };
 void scanout(ScanFrame& out);
 // The same, but only the pixels of the window at (x, y), width x height

@@ -133,7 +133,7 @@ TEST(Recording, TheStartWithItsFadeInEveryFrameAsItsShotShowsIt)
     script.shots(1, 60).quit_at(70);
     const KtvRun run = run_ktv("record-start", pcx_fixture_bytes(test_sheet(512, 384, 40)), script, {"--no-mouse"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(run.result.err, panel_note("sheet.pcx"));
     expect_gif_of_shots(run.dir + "/start.gif", run.dir, 1, 60, Rectangle{}, 1, MODE_13H_HZ);
 }
 
@@ -244,7 +244,7 @@ TEST_P(RecordingSignalled, EndsTheRunAsQuitDoesThenTheProcessByTheSignal)
     EXPECT_EQ(result.signal, c.signal) << "status " << result.status << ": " << result.err;
     const int last = last_picture(dir, FIRST);
     ASSERT_LT(last, LAST_SHOT) << "the signal came too late for the test";
-    std::string not_taken;
+    std::string not_taken = c.kinetta ? "" : panel_note("sheet.pcx");
     for (int f = last + 1; f <= LAST_SHOT; ++f)
         not_taken += std::string(c.kinetta ? "kinetta" : "ktv") + ": shot 'f" + std::to_string(f) + ".png' at frame " +
                      std::to_string(f) + ": not taken, the run ended at frame " + std::to_string(last) + "\n";
@@ -274,7 +274,8 @@ TEST(Recording, ARecordingThatCannotBeWrittenIsToldAndTheRunGoesOn)
     script.at(30, "record missing/x.gif").at(40, "record stop").shot(45).quit_at(50);
     const KtvRun run = run_ktv("record-unwritable", pcx_fixture_bytes(test_sheet(512, 384, 44)), script);
     EXPECT_EQ(run.result.status, 4);
-    EXPECT_EQ(run.result.err, "ktv: record 'missing/x.gif' at frame 30: cannot write: No such file or directory\n");
+    EXPECT_EQ(run.result.err, panel_note("sheet.pcx") +
+                                  "ktv: record 'missing/x.gif' at frame 30: cannot write: No such file or directory\n");
     EXPECT_FALSE(file_bytes(run.dir + "/f45.png").empty());
     EXPECT_EQ(run.result.out.rfind(FPU_LINE, 0), 0u);
 }
