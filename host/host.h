@@ -12,6 +12,7 @@
 #include "host/options.h"
 #include "platform/machine.h"
 #include "script/script.h"
+#include "script/session_writer.h"
 
 // The program the host runs: its name (argv[0], title, the prefix of the
 // host's messages), what its usage line shows after the host options, and
@@ -44,6 +45,8 @@ struct HostSession {
     Script script;            // empty without --script; played in place, so
                               // the session outlives the playback
     bool has_script = false;
+    SessionWriter* saved_session = nullptr;  // --save-script: the window marks its
+                                             // own recordings in it (F12)
 };
 
 // ---- the back-end contract

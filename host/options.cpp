@@ -1,6 +1,7 @@
 // Host option parsing over one table, which is also the help text.
 #include "host/options.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -27,6 +28,13 @@ bool take_script(HostOptions& options, std::string_view value)
     return true;
 }
 
+bool take_save_script(HostOptions& options, std::string_view value)
+{
+    if (value.empty()) return false;
+    options.save_script_path = std::string(value);
+    return true;
+}
+
 bool take_scale(HostOptions& options, std::string_view value)
 {
     if (value.empty() || value.size() > 2) return false;
@@ -47,6 +55,8 @@ const OptionRow OPTIONS[] = {
      "with --headless: time follows the wall clock"},
     {"--script", Kind::Value, nullptr, take_script, "FILE", "a file name",
      "input events, shots and GIF recordings from FILE; works with a window too"},
+    {"--save-script", Kind::Value, nullptr, take_save_script, "FILE", "a file name",
+     "write the input the program gets to FILE as a script that replays the run"},
     {"--scale", Kind::Value, nullptr, take_scale, "N", "a whole number from 1 to 16",
      "window scale (default: largest that fits, aspect-correct 4:3)"},
     {"--fullscreen", Kind::Flag, &HostOptions::fullscreen, nullptr, nullptr, nullptr,
@@ -66,6 +76,14 @@ const OptionRow* find_option(std::string_view name)
     for (const OptionRow& row : OPTIONS)
         if (name == row.name) return &row;
     return nullptr;
+}
+
+// An option as the help's left column shows it.
+std::string help_left(const OptionRow& row)
+{
+    std::string left = row.name;
+    if (row.value_name != nullptr) left = left + " " + row.value_name;
+    return left;
 }
 
 // Options that make no sense together. False with the reason.
@@ -131,12 +149,10 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options,
 void options_print_help(std::FILE* out, const char* program, const char* arguments)
 {
     std::fprintf(out, "usage: %s [HOST OPTIONS] [--] %s\n\nhost options:\n", program, arguments);
-    for (const OptionRow& row : OPTIONS) {
-        std::string left = row.name;
-        if (row.value_name != nullptr) left = left + " " + row.value_name;
-        std::fprintf(out, "  %-16s %s\n", left.c_str(), row.help);
-    }
-    std::fprintf(out, "  %-16s %s\n", "--", "ends the host options");
+    int width = 16;  // the left column fits the longest option
+    for (const OptionRow& row : OPTIONS) width = std::max(width, int(help_left(row).size()));
+    for (const OptionRow& row : OPTIONS) std::fprintf(out, "  %-*s %s\n", width, help_left(row).c_str(), row.help);
+    std::fprintf(out, "  %-*s %s\n", width, "--", "ends the host options");
     std::fprintf(out,
                  "\nin the window: Alt+Enter toggles full screen; F12 starts and stops a GIF\n"
                  "recording of the display at scale 2, into %s-YYYYMMDD-HHMMSS.gif in the\n"
@@ -150,4 +166,13 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
                  "\nexit status: 0 normal quit, 1 the program's own failure,\n"
                  "2 host option or script error (nothing run),\n"
                  "3 a headless script ran out while the program still ran.\n");
+}
+
+std::vector<std::string> options_program_sees(const HostOptions& options)
+{
+    std::vector<std::string> words;
+    if (options.no_mouse) words.push_back("--no-mouse");
+    if (options.no_fpu) words.push_back("--no-fpu");
+    // The sheet's options (--grid, --cells, --panel-colours) join here.
+    return words;
 }

@@ -14,6 +14,7 @@ struct HostOptions {
     bool watch = false;       // reload key after each complete save of the sheet
     int scale = 0;            // window scale; 0: the largest that fits
     std::string script_path;  // empty: no script
+    std::string save_script_path;  // empty: the run's input is not saved
 };
 
 enum class OptionsAction { Run, Help, Version, Error };
@@ -26,3 +27,7 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options,
 
 // The host's help: the usage line and the table of options.
 void options_print_help(std::FILE* out, const char* program, const char* arguments);
+
+// The host options that change what the program sees, as the command line
+// gives them: a run's replay must be given them again.
+std::vector<std::string> options_program_sees(const HostOptions& options);
