@@ -102,5 +102,36 @@ TEST(SavedSession, ReplaysHeadlessAsTheScriptThatMadeIt)
     }
 }
 
+// The saved session quits where the run ended: at the frame of a script's
+// `quit`, at the last frame of a headless script that ran out, with the
+// program still running (status 3, where the replay quits with 0).
+TEST(SavedSession, QuitsAtTheLastFrameTheRunShowed)
+{
+    const struct {
+        const char* script;
+        int shots_to;  // the script's last frame, in the ran-out case
+        int status;
+        const char* ending;
+    } cases[] = {
+        {"at 20\nkey tap 2\nat 30\nquit\nat 50\n", 40, 0, "\nat 30\nquit\n"},
+        {"at 20\nkey tap 2\n", 25, 3, "\nat 25\nquit\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const Session session{KTV_BIN, {"--no-mouse"}, c.script, c.shots_to};
+        const std::string first = make_temp_dir("quit_saved"), again = make_temp_dir("quit_replayed");
+        const ChildResult made = run_shooting(first, session, c.script, {"--save-script", "saved.txt"});
+        EXPECT_EQ(made.status, c.status) << made.err;
+        const std::string saved = file_bytes(first + "/saved.txt");
+        EXPECT_EQ(saved.substr(saved.rfind("\nat ")), c.ending) << saved;
+        const ChildResult replayed = run_shooting(again, session, saved, {});
+        EXPECT_EQ(replayed.status, 0) << replayed.err;
+        for (int f = 1; f <= session.frames; f += 2)
+            EXPECT_EQ(file_bytes(again + "/f" + std::to_string(f) + ".png"),
+                      file_bytes(first + "/f" + std::to_string(f) + ".png"))
+                << "frame " << f;
+    }
+}
+
 }  // namespace
 }  // namespace e2e
