@@ -34,7 +34,7 @@ bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int
     label_ = std::move(label);
     std::string reason;
     if (recording_.start(path, region, scale, reason)) return true;
-    report(frame, "cannot write", reason);
+    report_unwritten(frame, reason);
     return false;
 }
 
@@ -45,16 +45,17 @@ void ScreenRecorder::frame_shown(uint64_t frame)
     if (r.width == 0) r = GifRegion{0, 0, pc::SCAN_MAX_WIDTH_PX, pc::SCAN_MAX_HEIGHT_PX};
     pc::scanout_window(*frame_, r.x, r.y, r.width, r.height);
     std::string reason;
-    if (!recording_.add_frame(*frame_, 1.0 / pc::refresh_rate_hz(), reason)) report(frame, "cannot write", reason);
+    if (!recording_.add_frame(*frame_, 1.0 / pc::refresh_rate_hz(), reason)) report_unwritten(frame, reason);
 }
 
 bool ScreenRecorder::stop(uint64_t frame)
 {
     if (!recording_.active()) return true;
-    const char* what = recording_.has_picture() ? "cannot write" : "nothing recorded";
+    const bool has_picture = recording_.has_picture();
     std::string reason;
     if (recording_.finish(reason)) return true;
-    report(frame, what, reason);
+    if (has_picture) report_unwritten(frame, reason);
+    else report(frame, "nothing recorded", reason);
     return false;
 }
 
@@ -77,6 +78,12 @@ void ScreenRecorder::report(uint64_t frame, const char* what, const std::string&
 {
     std::fprintf(stderr, "%s: %s at frame %" PRIu64 ": %s: %s\n", program_name_.c_str(), label_.c_str(), frame, what,
                  reason.c_str());
+}
+
+void ScreenRecorder::report_unwritten(uint64_t frame, const std::string& reason)
+{
+    ++unwritten_;
+    report(frame, "cannot write", reason);
 }
 
 std::string screen_recording_name(const std::string& program_name)

@@ -37,6 +37,10 @@ public:
     // Nothing happens when none is open.
     bool stop(uint64_t frame);
 
+    // How many recordings since this recorder was made could not be
+    // written (not those that held no picture: nothing was lost there).
+    uint64_t recordings_unwritten() const { return unwritten_; }
+
     // The user's key for recordings (F12 in the window): starts a recording
     // of the whole display at scale 2 into screen_recording_name(), or
     // stops the one it started, and says on standard error where it went.
@@ -48,10 +52,12 @@ public:
 
 private:
     void report(uint64_t frame, const char* what, const std::string& reason) const;
+    void report_unwritten(uint64_t frame, const std::string& reason);
 
     std::string program_name_;
     std::string label_;
     GifRecording recording_;
+    uint64_t unwritten_ = 0;
     std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB: not on the program's stack
 };
 

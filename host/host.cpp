@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "host/signals.h"
 #include "host/watch.h"
 #include "platform/whole_file.h"
 #include "script/playback.h"
@@ -131,16 +132,38 @@ uint64_t session_quit_frame(const RunEnd& end)
 void save_session(const char* program, const std::string& path, SessionWriter& writer)
 {
     pc::input_observe(&writer);
-    host_on_run_end([program = std::string(program), path, &writer](const RunEnd& end) {
+    host_on_run_end([program = std::string(program), path, &writer](RunEnd& end) {
         pc::input_observe(nullptr);
         if (end.cause == RunEndCause::NoDisplay) return;
         std::string reason;
-        if (!writer.write(path, session_quit_frame(end), reason))
-            std::fprintf(stderr, "%s: cannot write script '%s': %s\n", program.c_str(), path.c_str(), reason.c_str());
+        if (writer.write(path, session_quit_frame(end), reason)) return;
+        std::fprintf(stderr, "%s: cannot write script '%s': %s\n", program.c_str(), path.c_str(), reason.c_str());
+        end.output_lost = true;
     });
 }
 
 void end_at_quit(uint64_t frame) { host_end_run(RunEnd{RunEndCause::Quit, 0, frame}); }
+
+// As at a `quit`, then by the signal; the status stands for it should the
+// signal not end the process.
+void end_at_signal(int signal, uint64_t frame)
+{
+    host_end_run(RunEnd{RunEndCause::Signal, 128 + signal, frame, signal});
+}
+
+[[noreturn]] void end_process_by(int signal)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    signals_end_process(signal);
+}
+
+// A signal that came while the run was ending otherwise ends the process
+// by that signal all the same: it was sent to end it.
+void end_by_late_signal()
+{
+    if (const int signal = signals_caught()) end_process_by(signal);
+}
 
 // The script over the back end. A run the window could not show says so
 // itself: a list of the shots it never took would only bury that line.
@@ -148,8 +171,9 @@ std::unique_ptr<pc::HostLink> play_script(std::unique_ptr<pc::HostLink> backend,
 {
     std::unique_ptr<ScriptPlayback> playback =
         play_script_over(std::move(backend), session.script, session.program_name, end_at_quit);
-    host_on_run_end([playback = playback.get()](const RunEnd& end) {
+    host_on_run_end([playback = playback.get()](RunEnd& end) {
         playback->run_ending(end.frame, end.cause != RunEndCause::NoDisplay);
+        if (playback->output_lost()) end.output_lost = true;
     });
     return playback;
 }
@@ -197,38 +221,47 @@ int host_main(int argc, char** argv, const HostProgram& program)
     std::unique_ptr<pc::HostLink> link =
         session.options.headless ? host_headless_create(session) : host_sdl_create(session);
     if (session.has_script) link = play_script(std::move(link), session);
-    if (watch) link = watch_over(std::move(link), std::move(watch), *key_by_name(program.reload_key));
+    if (watch) link = watch_over(std::move(link), std::move(watch), *key_by_name(program.reload_key), program.name);
+    link = end_on_signal_over(std::move(link), end_at_signal);
     if (saved) save_session(program.name, save_path, *saved);
     pc::host_attach(link.get());
+    signals_catch();
 
     std::string name = program.name;
     std::vector<char*> program_argv;
     program_argv.push_back(name.data());
     program_argv.insert(program_argv.end(), args.begin(), args.end());
     program_argv.push_back(nullptr);
-    const int status = program.entry(int(program_argv.size()) - 1, program_argv.data());
+    const int returned = program.entry(int(program_argv.size()) - 1, program_argv.data());
 
-    host_run_ending(RunEnd{RunEndCause::ProgramReturned, status, pc::frame_count()});
+    // A signal the program returned before a retrace could act on ends the
+    // run all the same.
+    if (const int signal = signals_caught()) end_at_signal(signal, pc::frame_count());
+    const int status = host_run_ending(RunEnd{RunEndCause::ProgramReturned, returned, pc::frame_count()});
     pc::host_attach(nullptr);
     link.reset();
+    end_by_late_signal();
     std::fflush(stdout);
     return status;
 }
 
 void host_on_run_end(RunEnding ending) { run_endings.push_back(std::move(ending)); }
 
-void host_run_ending(const RunEnd& end)
+int host_run_ending(RunEnd end)
 {
     // Taken off first: an ending that ends the run again finds none left.
     std::vector<RunEnding> endings = std::move(run_endings);
     run_endings.clear();
     for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending) (*ending)(end);
+    return end.status == 0 && end.output_lost ? EXIT_OUTPUT_LOST : end.status;
 }
 
 void host_end_run(const RunEnd& end)
 {
-    host_run_ending(end);
+    const int status = host_run_ending(end);
+    if (end.cause == RunEndCause::Signal) end_process_by(end.signal);
+    end_by_late_signal();
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(end.status);
+    std::exit(status);
 }

@@ -79,7 +79,8 @@ std::unique_ptr<pc::HostLink> host_sdl_create(const HostSession& session);
 // must be finished (a recording, a report of shots not taken, a file to
 // write) is added as an ending with host_on_run_end when the link that
 // holds it is built; another way to end a run is one more call of
-// host_end_run.
+// host_end_run. SIGINT, SIGTERM and SIGHUP are one more: the run ends at
+// its next retrace as at a `quit`, and the process then by the signal.
 
 enum class RunEndCause : uint8_t {
     ProgramReturned,  // the program's entry returned; its status stands
@@ -87,15 +88,27 @@ enum class RunEndCause : uint8_t {
     WindowClosed,
     ScriptRanOut,     // headless, the program still running past the script
     NoDisplay,        // the window could not be shown
+    Signal,           // SIGINT, SIGTERM or SIGHUP (host/signals.h)
 };
+
+// The status of a run that ended normally but lost output: a shot or a
+// recording of its script could not be written.
+constexpr int EXIT_OUTPUT_LOST = 4;
 
 struct RunEnd {
     RunEndCause cause = RunEndCause::ProgramReturned;
     int status = 0;      // the process's exit status
     uint64_t frame = 0;  // the run's last frame: what was due later never comes
+    int signal = 0;      // RunEndCause::Signal: the signal, which ends the process
+    // Set by an ending whose files of the run could not all be written; a
+    // status of 0 then becomes EXIT_OUTPUT_LOST, any other stands, being
+    // the more telling.
+    bool output_lost = false;
 };
 
-using RunEnding = std::function<void(const RunEnd&)>;
+// An ending is given the run's end to finish, and marks output_lost there
+// when what it held could not all be written.
+using RunEnding = std::function<void(RunEnd&)>;
 
 // Adds `ending` to what the run's end finishes. The endings run in the
 // opposite order, the last added first: the outer links of the chain end
@@ -103,10 +116,11 @@ using RunEnding = std::function<void(const RunEnd&)>;
 void host_on_run_end(RunEnding ending);
 
 // Runs the endings, each once: a second call finds none. The process goes
-// on; host_main returns the program's status after it.
-void host_run_ending(const RunEnd& end);
+// on; returns the status the process ends with, which host_main returns.
+int host_run_ending(RunEnd end);
 
 // Ends the run from outside the program (the window closed, `quit`, the
-// script ran out, no display): the endings, then the process, with
-// end.status and standard output and error flushed.
+// script ran out, no display, a signal): the endings, then the process,
+// with standard output and error flushed and the status host_run_ending
+// gives, or by the signal that ended the run.
 [[noreturn]] void host_end_run(const RunEnd& end);

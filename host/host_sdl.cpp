@@ -177,6 +177,9 @@ private:
             if (drivers.empty()) fail_display("no display", "no video driver can show a window");
             if (!sdl_.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str())) fail_display("no display");
         }
+        // The host's own handlers end a run on SIGINT and SIGTERM (signals.h);
+        // SDL's would turn them into a closed window, status 0.
+        sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (sdl_.InitSubSystem(SDL_INIT_VIDEO) != 0) fail_display("no display");
         video_ready_ = true;
         sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

@@ -165,7 +165,9 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
     std::fprintf(out,
                  "\nexit status: 0 normal quit, 1 the program's own failure,\n"
                  "2 host option or script error (nothing run),\n"
-                 "3 a headless script ran out while the program still ran.\n");
+                 "3 a headless script ran out while the program still ran,\n"
+                 "4 a shot, recording or saved script could not be written (else 0).\n"
+                 "SIGINT, SIGTERM and SIGHUP end a run as quit does, then by the signal.\n");
 }
 
 std::vector<std::string> options_program_sees(const HostOptions& options)

@@ -2,10 +2,12 @@
 #include "host/watch.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,10 @@ namespace {
 
 // What an editor's save does to the sheet's name in its folder.
 constexpr uint32_t CHANGE_EVENTS = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// The end of the folder's watch. inotify drops the watch of a folder
+// removed or unmounted itself (IN_IGNORED), but keeps that of a folder
+// moved, which the sheet's path no longer leads to.
+constexpr uint32_t FOLDER_GONE_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 constexpr size_t EVENT_BUFFER_BYTES = 16 * 1024;
 
 int64_t wall_ms()
@@ -47,10 +53,17 @@ std::string link_target(const std::string& path)
     return target;
 }
 
+// Why a folder is not watched, as errno says.
+std::string cannot_watch(const std::string& folder)
+{
+    return "cannot watch the folder '" + folder + "': " + std::strerror(errno);
+}
+
 class WatchedLink final : public pc::HostLink {
 public:
-    WatchedLink(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch, const Key& key)
-        : backend_(std::move(backend)), watch_(std::move(watch)), key_(key)
+    WatchedLink(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch, const Key& key,
+                std::string program_name)
+        : backend_(std::move(backend)), watch_(std::move(watch)), key_(key), program_name_(std::move(program_name))
     {
     }
 
@@ -64,6 +77,7 @@ public:
             push(key_.make);
             releasing_ = true;
         }
+        tell_of_losses();
     }
 
     void display_start(uint64_t frame) override { backend_->display_start(frame); }
@@ -76,10 +90,22 @@ private:
         if (bytes.count > 0) pc::kbc_push(bytes.byte, bytes.count);
     }
 
+    // Saves go unseen until the folder is back: the person should know why.
+    void tell_of_losses()
+    {
+        if (watch_->folder_losses() == losses_told_) return;
+        losses_told_ = watch_->folder_losses();
+        std::fprintf(stderr,
+                     "%s: --watch: the folder '%s' is gone (removed, moved or unmounted); looking for it every %d ms\n",
+                     program_name_.c_str(), watch_->folder().c_str(), int(WatchRules::LOOK_AGAIN_MS));
+    }
+
     std::unique_ptr<pc::HostLink> backend_;
     std::unique_ptr<SheetWatch> watch_;
     Key key_;
+    std::string program_name_;
     bool releasing_ = false;  // the key went down at the last retrace
+    uint64_t losses_told_ = 0;
 };
 
 }  // namespace
@@ -99,6 +125,7 @@ void WatchRules::reloaded()
 
 bool WatchRules::key_due(int64_t now_ms, const std::function<bool()>& reads_whole)
 {
+    if (lost_) return false;
     switch (state_) {
     case State::Idle: return false;
     case State::Settling:
@@ -118,6 +145,26 @@ bool WatchRules::key_due(int64_t now_ms, const std::function<bool()>& reads_whol
     return true;
 }
 
+void WatchRules::folder_lost(int64_t now_ms)
+{
+    lost_ = true;
+    state_ = State::Idle;
+    next_look_ms_ = now_ms;
+}
+
+bool WatchRules::look_due(int64_t now_ms)
+{
+    if (!lost_ || now_ms < next_look_ms_) return false;
+    next_look_ms_ = now_ms + LOOK_AGAIN_MS;
+    return true;
+}
+
+void WatchRules::folder_found(int64_t now_ms)
+{
+    lost_ = false;
+    changed(now_ms);
+}
+
 // ---------------------------------------------------------------- SheetWatch
 
 SheetWatch::SheetWatch(uint64_t (*sheet_loads)(), bool (*sheet_whole)(const char* path))
@@ -133,13 +180,27 @@ SheetWatch::~SheetWatch()
 bool SheetWatch::start(const std::string& path, std::string& reason)
 {
     path_ = path;
-    std::string folder;
-    split_path(link_target(path), folder, name_);
+    split_path(link_target(path), folder_, name_);
     loads_seen_ = sheet_loads_();
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), CHANGE_EVENTS | IN_ONLYDIR) < 0) {
-        reason = "cannot watch the folder '" + folder + "': " + std::strerror(errno);
+    if (fd_ < 0) {
+        reason = cannot_watch(folder_);
         return false;
+    }
+    return watch_folder(reason);
+}
+
+bool SheetWatch::watch_folder(std::string& reason)
+{
+    wd_ = inotify_add_watch(fd_, folder_.c_str(), CHANGE_EVENTS | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    if (wd_ < 0) {
+        reason = cannot_watch(folder_);
+        return false;
+    }
+    struct stat st {};
+    if (stat(folder_.c_str(), &st) == 0) {
+        folder_dev_ = uint64_t(st.st_dev);
+        folder_ino_ = uint64_t(st.st_ino);
     }
     return true;
 }
@@ -151,6 +212,7 @@ bool SheetWatch::key_due(int64_t now_ms)
     // more, never a save left unshown.
     if (sheet_loads_() != loads_seen_) rules_.reloaded();
     read_events(now_ms);
+    look_for_folder(now_ms);
     bool checked = false;
     const bool due = rules_.key_due(now_ms, [this, &checked] {
         checked = true;
@@ -174,16 +236,53 @@ void SheetWatch::read_events(int64_t now_ms)
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
-            // Events were lost: any of them may have been a save.
-            if ((event->mask & IN_Q_OVERFLOW) != 0) rules_.changed(now_ms);
+            // Events were lost: any of them may have been a save, or the
+            // end of the folder.
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                rules_.changed(now_ms);
+                if (!folder_still_watched()) end_folder_watch(now_ms);
+                continue;
+            }
+            // What is still queued from a watch that has ended is past.
+            if (event->wd != wd_) continue;
+            if ((event->mask & FOLDER_GONE_EVENTS) != 0) {
+                end_folder_watch(now_ms);
+                continue;
+            }
             if (event->len == 0 || name_ != event->name) continue;
             if ((event->mask & CHANGE_EVENTS) != 0) rules_.changed(now_ms);
         }
     }
 }
 
-std::unique_ptr<pc::HostLink> watch_over(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch,
-                                         const Key& key)
+void SheetWatch::end_folder_watch(int64_t now_ms)
 {
-    return std::make_unique<WatchedLink>(std::move(backend), std::move(watch), key);
+    if (wd_ < 0) return;
+    // A moved folder would go on being watched where the sheet is not;
+    // the watch of one removed is gone already, and this does nothing.
+    inotify_rm_watch(fd_, wd_);
+    wd_ = -1;
+    ++losses_;
+    rules_.folder_lost(now_ms);
+}
+
+bool SheetWatch::folder_still_watched() const
+{
+    struct stat st {};
+    return wd_ >= 0 && stat(folder_.c_str(), &st) == 0 && uint64_t(st.st_dev) == folder_dev_ &&
+           uint64_t(st.st_ino) == folder_ino_;
+}
+
+// A folder of the name, once there again, is watched and read as a save.
+void SheetWatch::look_for_folder(int64_t now_ms)
+{
+    if (!rules_.look_due(now_ms)) return;
+    std::string reason;
+    if (watch_folder(reason)) rules_.folder_found(now_ms);
+}
+
+std::unique_ptr<pc::HostLink> watch_over(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch,
+                                         const Key& key, const std::string& program_name)
+{
+    return std::make_unique<WatchedLink>(std::move(backend), std::move(watch), key, program_name);
 }

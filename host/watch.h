@@ -21,6 +21,8 @@ public:
     // A program may drop the key (ktv while it plays a sequence): it is
     // given again this often until the program loads the file again.
     static constexpr int64_t REPEAT_MS = 500;
+    // A folder no longer watched is looked for this often.
+    static constexpr int64_t LOOK_AGAIN_MS = 500;
 
     // The sheet was written, truncated, replaced, deleted or created.
     void changed(int64_t now_ms);
@@ -36,18 +38,37 @@ public:
     // A key was given and the program has not loaded the file since.
     bool awaiting_reload() const { return state_ == State::AwaitingReload; }
 
+    // The folder's watch ended (the folder removed, moved or unmounted):
+    // no save can be seen there, and no key is due, until it is watched
+    // again. It is looked for at once, then every LOOK_AGAIN_MS.
+    void folder_lost(int64_t now_ms);
+
+    // Whether to look for the lost folder at now_ms; a look due is taken
+    // as made.
+    bool look_due(int64_t now_ms);
+
+    // The folder is watched again: whatever it holds by now may be a new
+    // sheet, so this is a save, with its quiet time and its check.
+    void folder_found(int64_t now_ms);
+
+    bool folder_watched() const { return !lost_; }
+
 private:
     enum class State { Idle, Settling, AwaitingReload };
     State state_ = State::Idle;
     int64_t last_change_ms_ = 0;
     int64_t next_key_ms_ = 0;
+    bool lost_ = false;
+    int64_t next_look_ms_ = 0;
 };
 
 // The sheet's folder under inotify, which sees every way an editor saves:
 // written in place, truncated and rewritten, a temporary file renamed over
 // it, deleted and created again. The program's reload is seen apart, from
 // inside the process: inotify would report any reader of the file alike,
-// a file manager making a thumbnail as much as the program.
+// a file manager making a thumbnail as much as the program. A folder that
+// goes away (a checkout, a sync tool, a drive unplugged) ends its watch:
+// it is watched again once a folder of its name is back.
 class SheetWatch {
 public:
     // The program's side: how many times it has opened a sheet file, and
@@ -69,20 +90,37 @@ public:
     // its reload.
     bool key_due(int64_t now_ms);
 
+    // The folder watched, as start found it.
+    const std::string& folder() const { return folder_; }
+    // Whether the folder is under watch now, and how many times its watch
+    // has ended so far.
+    bool watching() const { return rules_.folder_watched(); }
+    uint64_t folder_losses() const { return losses_; }
+
 private:
+    bool watch_folder(std::string& reason);
     void read_events(int64_t now_ms);
+    void end_folder_watch(int64_t now_ms);
+    bool folder_still_watched() const;
+    void look_for_folder(int64_t now_ms);
 
     std::string path_;
+    std::string folder_;
     std::string name_;  // the name of the file path_ names within its folder
     uint64_t (*sheet_loads_)();
     bool (*sheet_whole_)(const char* path);
     int fd_ = -1;
+    int wd_ = -1;                           // the folder's watch; -1 while lost
+    uint64_t folder_dev_ = 0, folder_ino_ = 0;  // the folder that watch is on
     uint64_t loads_seen_ = 0;  // sheet_loads after the last call
+    uint64_t losses_ = 0;
     WatchRules rules_;
 };
 
 // The back end with the watch over it: when the key is due it goes to the
 // machine at the start of that retrace, after the back end's own input,
 // and is released at the start of the next, as a person's quick press.
+// When the folder's watch ends the person is told once, on standard error,
+// with the program's name.
 std::unique_ptr<pc::HostLink> watch_over(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch,
-                                         const Key& key);
+                                         const Key& key, const std::string& program_name);

@@ -56,8 +56,12 @@ static void pcx_png_flush(png_structp) {}
 // The libpng part, kept free of C++ objects and of locals changed after
 // setjmp.
 static bool pcx_png_encode(PngOutput* out, int width, int height, const uint8_t* pixels,
-                           const uint8_t palette[PCX_PNG_WRITE_COLOURS][3])
+                           const uint8_t palette[PCX_PNG_WRITE_COLOURS][3], int transparent)
 {
+    // tRNS holds the entries up to the clear one; those after it are opaque.
+    const bool clear = transparent >= 0 && transparent < PCX_PNG_WRITE_COLOURS;
+    png_byte alpha[PCX_PNG_WRITE_COLOURS];
+    for (int i = 0; i < PCX_PNG_WRITE_COLOURS; ++i) alpha[i] = i == transparent ? 0 : 255;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, out, pcx_png_write_failed, pcx_png_write_warned);
     if (png == nullptr) {
         std::snprintf(out->message, sizeof out->message, "out of memory");
@@ -75,6 +79,7 @@ static bool pcx_png_encode(PngOutput* out, int width, int height, const uint8_t*
     png_color colours[PCX_PNG_WRITE_COLOURS];
     for (int i = 0; i < PCX_PNG_WRITE_COLOURS; ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
     png_set_PLTE(png, info, colours, PCX_PNG_WRITE_COLOURS);
+    if (clear) png_set_tRNS(png, info, alpha, transparent + 1, nullptr);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, pixels + size_t(y) * size_t(width));
     png_write_end(png, info);
@@ -85,14 +90,14 @@ static bool pcx_png_encode(PngOutput* out, int width, int height, const uint8_t*
 // ---------------------------------------------------------------- public operations
 
 bool pcx_png_write(const std::string& path, int width, int height, const uint8_t* pixels,
-                   const uint8_t palette[PCX_PNG_WRITE_COLOURS][3], std::string& reason)
+                   const uint8_t palette[PCX_PNG_WRITE_COLOURS][3], std::string& reason, int transparent)
 {
     if (pixels == nullptr || palette == nullptr || width <= 0 || height <= 0) {
         reason = "no picture to write";
         return false;
     }
     PngOutput out = {};
-    const bool encoded = pcx_png_encode(&out, width, height, pixels, palette);
+    const bool encoded = pcx_png_encode(&out, width, height, pixels, palette, transparent);
     if (!encoded) reason = out.message;
     const bool written = encoded && whole_file_write(path, out.bytes, out.size, reason);
     std::free(out.bytes);

@@ -65,9 +65,10 @@ void ScriptPlayback::take_shot(const ShotEvent& shot)
         return;
     }
     std::string reason;
-    if (!shot_write_png(shot.path, *frame_, reason))
-        std::fprintf(stderr, "%s: shot '%s' at frame %" PRIu64 ": cannot write: %s\n",
-                     program_name_.c_str(), shot.path.c_str(), shot.frame, reason.c_str());
+    if (shot_write_png(shot.path, *frame_, reason)) return;
+    ++shots_unwritten_;
+    std::fprintf(stderr, "%s: shot '%s' at frame %" PRIu64 ": cannot write: %s\n", program_name_.c_str(),
+                 shot.path.c_str(), shot.frame, reason.c_str());
 }
 
 // A stop ends the recording with the frame before this one, which the

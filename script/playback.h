@@ -36,6 +36,11 @@ public:
     // not a mystery. What it has done stays done: a second call adds nothing.
     void run_ending(uint64_t frame, bool report_shots);
 
+    // Whether a shot or a recording could not be written. A shot in text
+    // mode, a recording that held no picture and what the run never came
+    // to had nothing to write.
+    bool output_lost() const { return shots_unwritten_ > 0 || recorder_.recordings_unwritten() > 0; }
+
 private:
     void deliver_input(uint64_t frame);
     void take_shot(const ShotEvent& shot);
@@ -50,6 +55,7 @@ private:
     size_t next_input_ = 0;
     size_t next_shot_ = 0;
     size_t next_record_ = 0;
+    size_t shots_unwritten_ = 0;
     ScreenRecorder recorder_;
     std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB: not on the program's stack
 };

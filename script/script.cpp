@@ -40,14 +40,14 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-// A word as an error message shows it: quoted, its first 40 characters
-// and "…" when there are more, with anything unprintable (a binary file
-// given as a script) written as \xHH.
-std::string quoted(std::string_view word)
+// A word as an error message shows it: its first 40 characters and "…"
+// when there are more, with anything unprintable (a binary file given as
+// a script) written as \xHH.
+std::string shown(std::string_view word)
 {
     const bool cut = word.size() > QUOTED_MAX;
     if (cut) word = word.substr(0, QUOTED_MAX);
-    std::string out = "'";
+    std::string out;
     for (char c : word) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 0x20 && u < 0x7F) {
@@ -58,8 +58,10 @@ std::string quoted(std::string_view word)
             out += hex;
         }
     }
-    return out + (cut ? "\u2026'" : "'");
+    return cut ? out + "\u2026" : out;
 }
+
+std::string quoted(std::string_view word) { return "'" + shown(word) + "'"; }
 
 // The words of one line, taken one by one.
 class Words {
@@ -270,7 +272,7 @@ bool Parser::coordinate(Words& words, const char* command, const char* axis, int
     if (!parse_decimal(negative ? word.substr(1) : word, SCRIPT_MAX_FRAME, value))
         return fail("bad number " + quoted(word) + " for " + axis);
     if (negative || value >= uint64_t(limit))
-        return fail(std::string(axis) + " " + std::string(word) + " is out of range " + range);
+        return fail(std::string(axis) + " " + shown(word) + " is out of range " + range);
     out = int(value);
     return true;
 }
@@ -284,7 +286,7 @@ bool Parser::bounded(Words& words, const char* what, int low, int high, int& out
     const std::string range = std::to_string(low) + ".." + std::to_string(high);
     if (!parse_decimal(word, SCRIPT_MAX_FRAME, value)) return fail("bad number " + quoted(word) + " for " + what);
     if (value < uint64_t(low) || value > uint64_t(high))
-        return fail(std::string(what) + " " + std::string(word) + " is out of range " + range);
+        return fail(std::string(what) + " " + shown(word) + " is out of range " + range);
     out = int(value);
     return true;
 }

@@ -25,7 +25,7 @@ constexpr KeyLine ANIMATION[] = {
     {"P", "PLAY THE RECORDING"},
     {"CAPS", "LOOP PLAYBACK ON OR OFF"},
     {"+|-", "FASTER, SLOWER (= IS + TOO)"},
-    {"HOME", "SPEED BACK TO 10"},
+    {"HOME", "SPEED 10: 11 FRAMES A TILE"},
 };
 
 constexpr KeyLine PROGRAM[] = {
@@ -105,6 +105,15 @@ void animation_section(Canvas& canvas, int x, int y)
 }
 
 }  // namespace
+
+std::string_view help_meaning(std::string_view keys)
+{
+    for (const KeyLine& line : ANIMATION)
+        if (line.keys == keys) return line.meaning;
+    for (const KeyLine& line : PROGRAM)
+        if (line.keys == keys) return line.meaning;
+    return {};
+}
 
 Canvas help_draw()
 {

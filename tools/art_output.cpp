@@ -35,7 +35,7 @@ bool art_save_pcx(const std::string& path, const Canvas& canvas, const Palette& 
     return result == 0;
 }
 
-bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& palette, int scale)
+bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& palette, int scale, int transparent)
 {
     const std::vector<uint8_t> big = scaled_pixels(canvas, scale);
     // The colours as the VGA's DAC shows the six-bit values.
@@ -43,5 +43,5 @@ bool art_save_png(const std::string& path, const Canvas& canvas, const Palette& 
     for (int i = 0; i < PCX_PNG_WRITE_COLOURS; ++i)
         for (int c = 0; c < 3; ++c) colours[i][c] = pc::dac_eight_bits(palette.rgb[3 * i + c]);
     std::string reason;
-    return pcx_png_write(path, canvas.width * scale, canvas.height * scale, big.data(), colours, reason);
+    return pcx_png_write(path, canvas.width * scale, canvas.height * scale, big.data(), colours, reason, transparent);
 }

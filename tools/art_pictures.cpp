@@ -7,6 +7,7 @@
 #include "tools/art_dir.h"
 #include "tools/art_font.h"
 #include "tools/art_help.h"
+#include "tools/art_icon.h"
 #include "tools/art_output.h"
 #include "tools/art_palette.h"
 #include "tools/art_panel.h"
@@ -40,6 +41,27 @@ static bool art_panel_png(const std::string& root)
     return art_save_png(root + "/docs/panel.png", canvas, palette, PREVIEW_SCALE);
 }
 
+std::string art_icon_path(int size)
+{
+    const std::string side = std::to_string(size);
+    return "share/icons/hicolor/" + side + "x" + side + "/apps/ktv.png";
+}
+
+// Every icon under root, or false with the path that failed.
+static bool art_write_icons(const std::string& root, std::string& failed)
+{
+    for (const int size : APP_ICON_SIZES) {
+        const std::filesystem::path path = std::filesystem::path(root) / art_icon_path(size);
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (!art_save_png(path.string(), app_icon_draw(size), art_palette(), 1, APP_ICON_CLEAR)) {
+            failed = path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool art_write_all(const std::string& root, std::string& failed)
 {
     for (int i = 0; i < ART_PICTURE_COUNT; ++i) {
@@ -57,7 +79,7 @@ bool art_write_all(const std::string& root, std::string& failed)
         failed = root + "/docs/panel.png";
         return false;
     }
-    return true;
+    return art_write_icons(root, failed);
 }
 
 bool art_write_previews(const std::string& dir, std::string& failed)
@@ -68,6 +90,13 @@ bool art_write_previews(const std::string& dir, std::string& failed)
         const std::string name = std::filesystem::path(ART_PICTURES[i].path).stem().string();
         const std::string path = dir + "/" + name + ".png";
         if (!art_save_png(path, ART_PICTURES[i].draw(), ART_PICTURES[i].palette(), PREVIEW_SCALE)) {
+            failed = path;
+            return false;
+        }
+    }
+    for (const int size : APP_ICON_SIZES) {
+        const std::string path = dir + "/icon-" + std::to_string(size) + ".png";
+        if (!art_save_png(path, app_icon_draw(size), art_palette(), PREVIEW_SCALE, APP_ICON_CLEAR)) {
             failed = path;
             return false;
         }

@@ -3,13 +3,15 @@
 # is missing. Quiet and quick when everything is there.
 set -e
 # The build and its tests (giflib for the recordings); the window test's X
-# server and driver; the manual pages' and desktop entry's checkers; clang
-# and its runtime for `make fuzz`; and the PCX writers of other programs,
-# the real-world files the decoder is tried on (Pillow also writes the PNG
-# sheets the tests load).
+# server and driver; the manual pages' and desktop entry's checkers, and the
+# icon cache an install refreshes; what `make deb` makes and checks the
+# package with; clang and its runtime for `make fuzz`; and the PCX writers
+# of other programs, the real-world files the decoder is tried on (Pillow
+# also writes the PNG sheets the tests load).
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool
-groff-base desktop-file-utils
+groff-base desktop-file-utils gtk-update-icon-cache
+dpkg-dev lintian
 clang libclang-rt-dev
 imagemagick graphicsmagick ffmpeg netpbm python3-pil"
 

@@ -3,10 +3,14 @@
 // plays a sequence, so a save then shows when playback ends; its help
 // screen takes the key for "close", and the new sheet follows; both also
 // while someone else keeps reading the file, which is no reload; ten saves
-// in 100 ms light the reload button once.
+// in 100 ms light the reload button once; the sheet's folder removed and
+// made again is watched again.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -239,6 +243,47 @@ TEST(KtvWatch, TenSavesIn100MillisecondsGiveOneReload)
     }
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(shows_sheet(run.shot(END), s.new_sheet));
+}
+
+// A checkout or a sync tool takes the sheet's folder away and puts it back:
+// the person is told once that the watch has lost it, and a save into the
+// folder made again shows as any other.
+TEST(KtvWatch, AFolderRemovedAndMadeAgainIsWatchedAgain)
+{
+    const Sheets s;
+    constexpr int LOOK_AGAIN_FRAMES = 35;
+    constexpr int REMOVE_AT = FIRST_LOOP_FRAME + 10;
+    Script script;
+    const std::vector<int> frames = shots_until(script, REMOVE_AT + 20 + 2 * LOOK_AGAIN_FRAMES + QUIET_FRAMES + 5 * MARGIN);
+
+    WatchRun w("watch-folder", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE, "",
+               "art/sheet.pcx");
+    const std::string folder = w.dir + "/art";
+    ASSERT_TRUE(w.wait_for_shot(REMOVE_AT));
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(w.wait_for_shot(REMOVE_AT + 20));
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    // Longer than the watch takes to find the folder: the save is one it sees.
+    ASSERT_TRUE(w.wait_for_shot(REMOVE_AT + 20 + 2 * LOOK_AGAIN_FRAMES));
+    write_file(w.sheet, pcx_fixture_bytes(s.new_fixture));
+    const int saved_by = w.latest_shot(frames);
+    const ChildResult& result = w.finish();
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    const std::string told = "ktv: --watch: the folder '";
+    const size_t at = result.err.find(told);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(told, at + 1), std::string::npos) << "told once: " << result.err;
+    EXPECT_NE(result.err.find("/art' is gone (removed, moved or unmounted); looking for it every 500 ms\n", at),
+              std::string::npos)
+        << result.err;
+
+    KtvRun run;
+    run.dir = w.dir;
+    EXPECT_TRUE(shows_sheet(run.shot(saved_by - 2), s.old_sheet));
+    const int shown = first_showing(run, frames, saved_by, s.new_sheet);
+    ASSERT_NE(shown, 0) << "never reloaded";
+    EXPECT_LE(shown, saved_by + QUIET_FRAMES + 2 * MARGIN);
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // GIF recordings of headless runs, read back with giflib and compared with
 // the shots of the same frames: every GIF frame's pixels, colours and delay
 // as the display showed them, a fade whole, frames alike joined, the total
-// time, a recording still open when the run ends kept, kinetta's frame
-// rate, and a recording that cannot be written told without ending the run.
+// time, a recording still open when the run ends kept, by a signal too,
+// kinetta's frame rate, and a recording that cannot be written told
+// without ending the run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/kinetta_run.h"
@@ -194,12 +201,79 @@ TEST(Recording, ARecordingOpenWhenTheRunEndsIsKept)
     }
 }
 
+// SIGINT, SIGTERM or SIGHUP during a recording, on the wall clock as a
+// person or a batch tool would send it: the run ends as at a `quit`, with
+// the recording whole up to the last frame shown and no temporary file
+// left, and the process then by that signal. kinetta waits in a console
+// read, which the signal must end as well.
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool kinetta;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+class RecordingSignalled : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(RecordingSignalled, EndsTheRunAsQuitDoesThenTheProcessByTheSignal)
+{
+    const SignalCase& c = GetParam();
+    constexpr int FIRST = 30, SEND_AT = 45, LAST_SHOT = 150;
+    Script script;
+    script.at(FIRST, "record open.gif").shots(FIRST, LAST_SHOT).end_at(100000);
+    const std::string dir = make_temp_dir("record-signal");
+    write_file(dir + "/sheet.pcx", pcx_fixture_bytes(test_sheet(c.kinetta ? 256 : 512, c.kinetta ? 256 : 384, 45)));
+    write_file(dir + "/script.txt", script.text());
+
+    std::atomic<int> pid{0};
+    ChildOptions child;
+    child.working_dir = dir;
+    child.timeout_s = 60;
+    child.started = [&pid](int p) { pid = p; };
+    ChildResult result;
+    std::thread runner([&] {
+        result = run_child({c.kinetta ? KINETTA_BIN : KTV_BIN, "--headless", "--realtime", "--script", "script.txt",
+                            "sheet.pcx"},
+                           child);
+    });
+    EXPECT_TRUE(wait_for_file(dir + "/f" + std::to_string(SEND_AT) + ".png", 30)) << dir;
+    kill(pid, c.signal);
+    runner.join();
+
+    EXPECT_EQ(result.signal, c.signal) << "status " << result.status << ": " << result.err;
+    const int last = last_picture(dir, FIRST);
+    ASSERT_LT(last, LAST_SHOT) << "the signal came too late for the test";
+    std::string not_taken;
+    for (int f = last + 1; f <= LAST_SHOT; ++f)
+        not_taken += std::string(c.kinetta ? "kinetta" : "ktv") + ": shot 'f" + std::to_string(f) + ".png' at frame " +
+                     std::to_string(f) + ": not taken, the run ended at frame " + std::to_string(last) + "\n";
+    EXPECT_EQ(result.err, not_taken);
+    // What the program wrote before is not lost in a buffer.
+    EXPECT_EQ(result.out, c.kinetta ? "" : FPU_LINE);
+    if (c.kinetta) expect_gif_of_shots(dir + "/open.gif", dir, FIRST, last, Rectangle{0, 0, KW, KH}, 1, UNCHAINED_HZ);
+    else expect_gif_of_shots(dir + "/open.gif", dir, FIRST, last, Rectangle{}, 1, MODE_13H_HZ);
+    // Nothing more: no temporary file of the recording or of a shot.
+    std::vector<std::string> files = {"open.gif", "script.txt", "sheet.pcx"};
+    for (int f = FIRST; f <= last; ++f) files.push_back("f" + std::to_string(f) + ".png");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(file_names(dir), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, RecordingSignalled,
+                         testing::Values(SignalCase{"KtvSigint", SIGINT, false}, SignalCase{"KtvSigterm", SIGTERM, false},
+                                         SignalCase{"KtvSighup", SIGHUP, false},
+                                         SignalCase{"KinettaInAConsoleReadSigterm", SIGTERM, true}),
+                         [](const testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
+
+// The run then ends with a status of its own, 4, in place of the 0 of its
+// `quit`, so that a batch run knows its output is not all there.
 TEST(Recording, ARecordingThatCannotBeWrittenIsToldAndTheRunGoesOn)
 {
     Script script;
     script.at(30, "record missing/x.gif").at(40, "record stop").shot(45).quit_at(50);
     const KtvRun run = run_ktv("record-unwritable", pcx_fixture_bytes(test_sheet(512, 384, 44)), script);
-    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.status, 4);
     EXPECT_EQ(run.result.err, "ktv: record 'missing/x.gif' at frame 30: cannot write: No such file or directory\n");
     EXPECT_FALSE(file_bytes(run.dir + "/f45.png").empty());
     EXPECT_EQ(run.result.out.rfind(FPU_LINE, 0), 0u);

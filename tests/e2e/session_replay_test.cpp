@@ -2,9 +2,15 @@
 // script of its own; the saved script played again gives the same frames,
 // the same words and the same ending as the script that made it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/viewer_model.h"
@@ -131,6 +137,70 @@ TEST(SavedSession, QuitsAtTheLastFrameTheRunShowed)
                       file_bytes(first + "/f" + std::to_string(f) + ".png"))
                 << "frame " << f;
     }
+}
+
+// ktv on the wall clock with --save-script, in a folder of its own holding
+// the sheet and the script, while the test acts once the shot of frame
+// `act_at` is there.
+ChildResult run_acting(const std::string& dir, const std::string& script, const std::string& save, int act_at,
+                       const std::function<void(int pid)>& act)
+{
+    write_file(dir + "/sheet.pcx", pcx_fixture_bytes(test_sheet(512, 384)));
+    write_file(dir + "/script.txt", script);
+    std::atomic<int> pid{0};
+    ChildOptions child;
+    child.working_dir = dir;
+    child.timeout_s = 60;
+    child.started = [&pid](int p) { pid = p; };
+    ChildResult result;
+    std::thread runner([&] {
+        result = run_child({KTV_BIN, "--headless", "--realtime", "--script", "script.txt", "--save-script", save,
+                            "sheet.pcx"},
+                           child);
+    });
+    EXPECT_TRUE(wait_for_file(dir + "/f" + std::to_string(act_at) + ".png", 30)) << dir;
+    act(pid);
+    runner.join();
+    return result;
+}
+
+// A run ended by a signal saves its session too, quitting at the last frame
+// it showed, which its replay shows again.
+TEST(SavedSession, IsWrittenWhenASignalEndsTheRun)
+{
+    const std::string first = make_temp_dir("saved_signalled"), again = make_temp_dir("replayed_signalled");
+    std::map<uint64_t, std::vector<std::string>> shots;
+    for (int f = 1; f <= 200; ++f) shots[uint64_t(f)] = {"shot f" + std::to_string(f) + ".png"};
+    const std::string script = session_with("at 30\nkey tap 2\nat 40\nkey tap w\nat 100000\n", shots);
+    const ChildResult made = run_acting(first, script, "saved.txt", 45, [](int pid) { kill(pid, SIGTERM); });
+    EXPECT_EQ(made.signal, SIGTERM) << made.err;
+    int last = 0;
+    while (!file_bytes(first + "/f" + std::to_string(last + 1) + ".png").empty()) ++last;
+    ASSERT_LT(last, 200) << "the signal came too late for the test";
+    const std::string saved = file_bytes(first + "/saved.txt");
+    EXPECT_EQ(saved.substr(saved.rfind("\nat ")), "\nat " + std::to_string(last) + "\nquit\n") << saved;
+
+    write_file(again + "/sheet.pcx", pcx_fixture_bytes(test_sheet(512, 384)));
+    write_file(again + "/script.txt", session_with(saved, shots));
+    ChildOptions child;
+    child.working_dir = again;
+    const ChildResult replayed = run_child({KTV_BIN, "--headless", "--script", "script.txt", "sheet.pcx"}, child);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    for (int f = 1; f <= last + 1; ++f)
+        EXPECT_EQ(file_bytes(again + "/f" + std::to_string(f) + ".png"), file_bytes(first + "/f" + std::to_string(f) + ".png"))
+            << "frame " << f;
+}
+
+// A folder that goes away during the run: the session cannot be written,
+// which is said, and the run that would have ended with 0 ends with 4.
+TEST(SavedSession, ThatCannotBeWrittenAtTheEndIsToldAndTheStatusIsFour)
+{
+    const std::string dir = make_temp_dir("saved_lost");
+    ASSERT_EQ(mkdir((dir + "/out").c_str(), 0755), 0);
+    const ChildResult made = run_acting(dir, "at 10\nshot f10.png\nat 40\nquit\n", "out/saved.txt", 10,
+                                        [&](int) { EXPECT_EQ(rmdir((dir + "/out").c_str()), 0); });
+    EXPECT_EQ(made.status, 4);
+    EXPECT_EQ(made.err, "ktv: cannot write script 'out/saved.txt': No such file or directory\n");
 }
 
 }  // namespace

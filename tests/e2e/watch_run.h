@@ -29,18 +29,20 @@ public:
     // `bin --headless --realtime --watch [options] --script script.txt
     // sheet.pcx` in a fresh folder holding the sheet and the script,
     // running from now on. With `link_to` ("folder/name", within that
-    // folder) sheet.pcx is a symbolic link to the file there.
+    // folder) sheet.pcx is a symbolic link to the file there. With
+    // `sheet_name` ("folder/name") the sheet is in a folder of its own.
     WatchRun(const std::string& tag, const std::string& bin, const std::string& sheet_bytes,
              const std::string& script_text, const std::vector<std::string>& options = {},
-             const std::string& link_to = "")
-        : dir(make_temp_dir(tag)), sheet(dir + "/sheet.pcx"), saved(link_to.empty() ? sheet : dir + "/" + link_to)
+             const std::string& link_to = "", const std::string& sheet_name = "sheet.pcx")
+        : dir(make_temp_dir(tag)), sheet(dir + "/" + sheet_name), saved(link_to.empty() ? sheet : dir + "/" + link_to)
     {
+        make_folder_of(sheet);
         if (!link_to.empty()) link_sheet(link_to);
         write_file(saved, sheet_bytes);
         write_file(dir + "/script.txt", script_text);
         std::vector<std::string> argv = {bin, "--headless", "--realtime", "--watch"};
         argv.insert(argv.end(), options.begin(), options.end());
-        argv.insert(argv.end(), {"--script", "script.txt", "sheet.pcx"});
+        argv.insert(argv.end(), {"--script", "script.txt", sheet_name});
         child_ = std::thread([this, argv] {
             ChildOptions child;
             child.working_dir = dir;
@@ -88,10 +90,15 @@ public:
     const std::string saved;  // the file a save writes: the sheet, or where its link leads
 
 private:
+    void make_folder_of(const std::string& file) const
+    {
+        const std::string folder = file.substr(0, file.rfind('/'));
+        EXPECT_TRUE(folder == dir || mkdir(folder.c_str(), 0777) == 0) << folder;
+    }
+
     void link_sheet(const std::string& link_to)
     {
-        const std::string folder = saved.substr(0, saved.rfind('/'));
-        EXPECT_TRUE(folder == dir || mkdir(folder.c_str(), 0777) == 0) << folder;
+        make_folder_of(saved);
         EXPECT_EQ(symlink(link_to.c_str(), sheet.c_str()), 0) << sheet;
     }
 

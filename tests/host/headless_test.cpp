@@ -204,6 +204,26 @@ TEST_F(HeadlessProbe, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn)
     EXPECT_TRUE(exists("ok.png"));
 }
 
+// A batch run must be able to tell: a shot not written turns the 0 of a
+// normal end into 4, whether the program ended itself or the script quit.
+TEST_F(HeadlessProbe, AShotThatCannotBeWrittenEndsANormalRunWithStatus4)
+{
+    const struct {
+        const char* how;
+        const char* script;
+        const char* out;
+    } cases[] = {
+        {"esc", "wait 2\nshot nodir/x.png\nwait 1\nkey tap esc\nwait 5\n", "probe: done\n"},
+        {"quit", "wait 2\nshot nodir/x.png\nquit\n", ""},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = run(c.script);
+        EXPECT_EQ(r.status, 4) << c.how << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.how;
+        EXPECT_EQ(r.err, "probe: shot 'nodir/x.png' at frame 2: cannot write: No such file or directory\n") << c.how;
+    }
+}
+
 // The BIOS keyboard handler turns the scan codes into the key buffer that
 // DOS 08h reads: ASCII, and 0 then the scan code for an extended key.
 TEST_F(HeadlessProbe, TextModeReadsTypedKeysThroughDos)

@@ -1,12 +1,15 @@
-// --watch: the rules for when the reload key is due, on a clock the test
-// gives, and the watch of a real folder, where the test's own saves and
-// reads are the events and the time is still the test's to give. The test
+// --watch: the rules for when the reload key is due, and for looking again
+// for a folder that went away, on a clock the test gives, and the watch of
+// a real folder, where the test's own saves, reads and removals are the
+// events and the time is still the test's to give. The test
 // stands in for the program too: its pcx_load is the program's reload.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int64_t QUIET = WatchRules::QUIET_MS;
 constexpr int64_t REPEAT = WatchRules::REPEAT_MS;
+constexpr int64_t LOOK = WatchRules::LOOK_AGAIN_MS;
 
 // The rules with a file that reads whole or not, counting how often it was
 // read.
@@ -113,6 +117,49 @@ TEST(WatchRules, ASaveWhileTheKeyWaitsStartsTheQuietTimeAgain)
     EXPECT_TRUE(r.due(saved + QUIET));
 }
 
+TEST(WatchRules, ALostFolderIsLookedForAtOnceThenEveryLookAgainTime)
+{
+    Rules r;
+    EXPECT_FALSE(r.rules.look_due(0)) << "nothing is lost";
+    r.rules.changed(0);
+    ASSERT_TRUE(r.due(QUIET));
+    r.rules.folder_lost(1000);
+    EXPECT_FALSE(r.rules.folder_watched());
+    EXPECT_TRUE(r.rules.look_due(1000));
+    EXPECT_FALSE(r.rules.look_due(1000 + LOOK - 1));
+    EXPECT_TRUE(r.rules.look_due(1000 + LOOK));
+    EXPECT_FALSE(r.rules.look_due(1000 + 2 * LOOK - 1));
+    EXPECT_TRUE(r.rules.look_due(1000 + 2 * LOOK));
+    // The key waiting to be taken, changes read before the loss: nothing
+    // comes for a folder not watched.
+    r.rules.changed(1000 + 2 * LOOK);
+    EXPECT_FALSE(r.due(1000 + 2 * LOOK + QUIET + REPEAT));
+    EXPECT_EQ(r.reads, 1) << "a folder not watched is not read";
+}
+
+TEST(WatchRules, TheFolderFoundAgainIsASave)
+{
+    Rules r;
+    r.rules.folder_lost(0);
+    ASSERT_TRUE(r.rules.look_due(0));
+    ASSERT_TRUE(r.rules.look_due(LOOK));
+    r.rules.folder_found(LOOK);
+    EXPECT_TRUE(r.rules.folder_watched());
+    EXPECT_FALSE(r.rules.look_due(10 * LOOK)) << "nothing to look for";
+    EXPECT_FALSE(r.due(LOOK + QUIET - 1));
+    EXPECT_TRUE(r.due(LOOK + QUIET));
+
+    // Found without a whole sheet in it: no key until a save.
+    r.rules.folder_lost(10000);
+    r.rules.folder_found(10000);
+    r.whole = false;
+    EXPECT_FALSE(r.due(10000 + QUIET));
+    r.whole = true;
+    EXPECT_FALSE(r.due(10000 + QUIET + REPEAT));
+    r.rules.changed(20000);
+    EXPECT_TRUE(r.due(20000 + QUIET));
+}
+
 TEST(WatchRules, ReloadsOtherThanAfterAKeyChangeNothing)
 {
     Rules r;
@@ -145,10 +192,11 @@ void program_reloads(const std::string& path)
 }
 
 // Each way of saving, into the file `saved`, gives the key once the quiet
-// time is over, and none after the program's reload of `loaded`.
-void expect_a_key_after_each_save(SheetWatch& watch, const std::string& saved, const std::string& loaded)
+// time is over, and none after the program's reload of `loaded`; the
+// first save at `t`.
+void expect_a_key_after_each_save(SheetWatch& watch, const std::string& saved, const std::string& loaded,
+                                  int64_t t = 1000)
 {
-    int64_t t = 1000;
     for (const SaveStyle& style : save_styles()) {
         style.save(saved, sheet_bytes(int(t)));
         EXPECT_FALSE(watch.key_due(t)) << style.name;
@@ -243,6 +291,69 @@ TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
     EXPECT_FALSE(watch_.key_due(t));
     EXPECT_FALSE(watch_.key_due(t + QUIET));
     EXPECT_FALSE(watch_.key_due(t + QUIET + REPEAT)) << "no key for a sheet that is not there";
+}
+
+// The folder removed and made again: the watch says it lost the folder,
+// looks for it on its clock, and sees every save into the new one.
+TEST_F(SheetWatchTest, AFolderRemovedAndMadeAgainIsWatchedAgain)
+{
+    std::filesystem::remove_all(dir_);
+    EXPECT_FALSE(watch_.key_due(1000));
+    EXPECT_FALSE(watch_.watching());
+    EXPECT_EQ(watch_.folder_losses(), 1u);
+    ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
+    EXPECT_FALSE(watch_.key_due(1000 + LOOK - 1));
+    EXPECT_FALSE(watch_.watching()) << "looked for again only after the look-again time";
+    EXPECT_FALSE(watch_.key_due(1000 + LOOK));
+    EXPECT_TRUE(watch_.watching());
+    EXPECT_FALSE(watch_.key_due(1000 + LOOK + QUIET)) << "no sheet in the folder yet";
+    write_file(path_, sheet_bytes(4));
+    EXPECT_FALSE(watch_.key_due(10000));
+    EXPECT_TRUE(watch_.key_due(10000 + QUIET));
+    program_reloads(path_);
+    expect_a_key_after_each_save(watch_, path_, path_, 20000);
+    EXPECT_EQ(watch_.folder_losses(), 1u);
+}
+
+// Moved away, the folder is no longer where the sheet is: a save in it is
+// not the sheet's. Moved back, the sheet found there is taken as a save.
+TEST_F(SheetWatchTest, AFolderMovedAwayIsLostAndMovedBackIsASave)
+{
+    const std::string away = dir_ + ".away";
+    ASSERT_EQ(std::rename(dir_.c_str(), away.c_str()), 0);
+    EXPECT_FALSE(watch_.key_due(0));
+    EXPECT_FALSE(watch_.watching());
+    write_file(away + "/sheet.pcx", sheet_bytes(5));
+    EXPECT_FALSE(watch_.key_due(LOOK));
+    EXPECT_FALSE(watch_.key_due(LOOK + QUIET));
+    ASSERT_EQ(std::rename(away.c_str(), dir_.c_str()), 0);
+    EXPECT_FALSE(watch_.key_due(2 * LOOK));
+    EXPECT_TRUE(watch_.watching());
+    EXPECT_FALSE(watch_.key_due(2 * LOOK + QUIET - 1));
+    EXPECT_TRUE(watch_.key_due(2 * LOOK + QUIET));
+    program_reloads(path_);
+    EXPECT_FALSE(watch_.key_due(2 * LOOK + QUIET + REPEAT));
+    EXPECT_EQ(watch_.folder_losses(), 1u);
+}
+
+// More events than inotify queues: the folder's end may be among those
+// lost, so the watch looks whether its folder is still there.
+TEST_F(SheetWatchTest, AFolderRemovedAmongEventsLostIsLostAllTheSame)
+{
+    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+    int queued = 0;
+    if (!(limit >> queued) || queued > 1000000) GTEST_SKIP() << "no inotify queue limit to reach";
+    // Each new file is two events: created, and closed after writing.
+    for (int i = 0; i < queued / 2 + 100; ++i) write_file(dir_ + "/f" + std::to_string(i), "");
+    std::filesystem::remove_all(dir_);
+    EXPECT_FALSE(watch_.key_due(0));
+    EXPECT_FALSE(watch_.watching());
+    EXPECT_EQ(watch_.folder_losses(), 1u);
+    ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
+    write_file(path_, sheet_bytes(6));
+    EXPECT_FALSE(watch_.key_due(LOOK));
+    EXPECT_TRUE(watch_.watching());
+    EXPECT_TRUE(watch_.key_due(LOOK + QUIET)) << "the sheet found there is a save";
 }
 
 TEST_F(SheetWatchTest, OtherFilesInTheFolderAreNotTheSheet)

@@ -49,6 +49,34 @@ TEST(PngWrite, PixelsAndPaletteReadBackAsWritten)
         for (int c = 0; c < 3; ++c) ASSERT_EQ(png.palette[size_t(i)][size_t(c)], colours.rgb[i][c]) << i;
 }
 
+// One entry clear, as an icon's background: the tRNS chunk reaches it and
+// holds every entry before it opaque; without one, there is no chunk.
+TEST(PngWrite, AClearEntryIsTheOnlyTransparentOne)
+{
+    const std::string dir = make_temp_dir("png");
+    const Colours colours = test_colours();
+    const uint8_t pixels[] = {0, 1, 2, 3};
+    const struct {
+        int transparent;
+        std::vector<uint8_t> alpha;
+    } cases[] = {
+        {PCX_PNG_OPAQUE, {}},
+        {0, {0}},
+        {3, {255, 255, 255, 0}},
+        {PCX_PNG_WRITE_COLOURS, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transparent);
+        const std::string path = dir + "/clear.png";
+        std::string reason;
+        ASSERT_TRUE(pcx_png_write(path, 2, 2, pixels, colours.rgb, reason, c.transparent)) << reason;
+        PngPicture png;
+        ASSERT_TRUE(png_read_indexed(path, png));
+        EXPECT_EQ(png.alpha, c.alpha);
+        EXPECT_EQ(png.pixels, std::vector<uint8_t>(pixels, pixels + 4));
+    }
+}
+
 TEST(PngWrite, WhatCannotBeWrittenIsRefusedWithTheReason)
 {
     const std::string dir = make_temp_dir("png");

@@ -158,4 +158,40 @@ TEST_F(PlaybackTest, TheEndOfTheRunFinishesTheRecordingAndNamesWhatNeverCame)
     }
 }
 
+// What could not be written is output lost; what had nothing to write, or
+// what the run never came to, is not. gone/ goes away before the run ends,
+// with the recording's temporary file in it.
+TEST_F(PlaybackTest, OutputIsLostOnlyWhenAShotOrARecordingCannotBeWritten)
+{
+    const struct {
+        const char* what;
+        const char* script;
+        bool graphics;
+        bool lost;
+    } cases[] = {
+        {"all written", "wait 1\nshot a.png\nrecord r.gif\nwait 2\nrecord stop\n", true, false},
+        {"a shot", "wait 1\nshot missing/a.png\nwait 2\n", true, true},
+        {"a recording's start", "wait 1\nrecord missing/r.gif\nwait 2\n", true, true},
+        {"a recording's end", "wait 1\nrecord gone/r.gif\nwait 2\n", true, true},
+        {"a shot in text mode", "wait 1\nshot a.png\nwait 2\n", false, false},
+        {"a recording of text mode", "wait 1\nrecord r.gif\nwait 2\n", false, false},
+        {"what the run never came to", "wait 9\nshot late.png\nrecord late.gif\nwait 2\n", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        power_on();
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        fs::create_directory(dir_ + "/gone");
+        auto playback = play(c.script, std::make_unique<UserBackend>(""));
+        if (c.graphics) set_mode_13h();
+        testing::internal::CaptureStderr();
+        show_frames(*playback, 1, 3);
+        fs::remove_all(dir_ + "/gone");
+        playback->run_ending(3, true);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(playback->output_lost(), c.lost) << said;
+        EXPECT_EQ(said.find("cannot write") != std::string::npos, c.lost) << said;
+    }
+}
+
 }  // namespace

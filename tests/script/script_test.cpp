@@ -289,6 +289,10 @@ TEST(ScriptErrors, QuoteAtMostTheFirst40CharactersOfAWord)
     const std::string forty = word.substr(0, 40);
     std::string forty_unprintable;  // each byte one character of the word
     for (int i = 0; i < 40; ++i) forty_unprintable += "\\x01";
+    // A number is read to its end, whatever zeros it starts with: out of
+    // range, it is still shown cut.
+    const std::string zeros(1u << 20, '0');
+    const std::string forty_zeros = zeros.substr(0, 40) + "\u2026";
     const struct {
         std::string text;
         std::string message;
@@ -300,8 +304,15 @@ TEST(ScriptErrors, QuoteAtMostTheFirst40CharactersOfAWord)
         {"wait 1\nshot " + word, "shot path '" + forty + "\u2026' is longer than 4095 bytes"},
         {"record " + word, "record path '" + forty + "\u2026' is longer than 4095 bytes"},
         {std::string(50, '\x01'), "unknown command '" + forty_unprintable + "\u2026'"},
+        {"mouse move " + zeros + "400 0", "X " + forty_zeros + " is out of range 0..319"},
+        {"mouse move -" + zeros + "1 0", "X -" + zeros.substr(0, 39) + "\u2026 is out of range 0..319"},
+        {"click 0 " + zeros + "200", "Y " + forty_zeros + " is out of range 0..199"},
+        {"record a.gif " + zeros + "320 0 1 1", "X " + forty_zeros + " is out of range 0..319"},
+        {"record a.gif 0 0 8 " + zeros + "241", "H " + forty_zeros + " is out of range 1..240"},
+        {"record a.gif 0 0 8 8 " + zeros + "9", "SCALE " + forty_zeros + " is out of range 1..8"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
         Script script;
         ScriptError error;
         EXPECT_FALSE(script_parse(c.text, script, error));

@@ -55,6 +55,7 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
     close(out_pipe[1]);
     close(err_pipe[1]);
     if (pid < 0) return result;
+    if (options.started) options.started(int(pid));
 
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(int64_t(options.timeout_s * 1000));
@@ -77,7 +78,10 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+    else if (WIFSIGNALED(wstatus)) {
+        result.signal = WTERMSIG(wstatus);
+        result.status = 128 + result.signal;
+    }
     return result;
 }
 

@@ -3,11 +3,13 @@
 // the test instead of stalling the suite.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 struct ChildResult {
     int status = -1;        // exit status, or 128 + signal, or -1 when it could not start
+    int signal = 0;         // the signal that ended it; 0 when it exited
     bool timed_out = false;
     std::string out;        // standard output
     std::string err;        // standard error
@@ -18,6 +20,8 @@ struct ChildOptions {
     std::vector<std::string> env;        // NAME=value added to the environment
     std::vector<std::string> unset_env;  // names removed from it
     double timeout_s = 30;
+    // Told the child's process id once it runs, to send it signals, say.
+    std::function<void(int pid)> started;
 };
 
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});

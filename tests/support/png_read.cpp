@@ -41,6 +41,9 @@ bool read_indexed_stream(std::FILE* file, PngPicture& out)
         out.palette.resize(size_t(count));
         for (int i = 0; i < count; ++i) out.palette[size_t(i)] = {colours[i].red, colours[i].green, colours[i].blue};
     }
+    png_bytep alpha = nullptr;
+    int alpha_count = 0;
+    if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr) != 0) out.alpha.assign(alpha, alpha + alpha_count);
     out.pixels.resize(size_t(out.width) * size_t(out.height));
     for (int y = 0; y < out.height; ++y) png_read_row(png, out.pixels.data() + size_t(y) * size_t(out.width), nullptr);
     png_read_end(png, nullptr);

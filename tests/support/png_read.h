@@ -12,6 +12,7 @@ struct PngPicture {
     int bit_depth = 0, color_type = 0;            // as the IHDR says
     std::vector<uint8_t> pixels;                  // indexed: one index a pixel; RGB: three bytes
     std::vector<std::array<uint8_t, 3>> palette;  // the PLTE chunk, if any
+    std::vector<uint8_t> alpha;                   // indexed: the tRNS chunk's entries, if any
 };
 
 // An 8-bit indexed PNG as stored; false when the file is missing, broken or
