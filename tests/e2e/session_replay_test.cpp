@@ -6,11 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/viewer_model.h"
@@ -147,21 +145,15 @@ ChildResult run_acting(const std::string& dir, const std::string& script, const 
 {
     write_file(dir + "/sheet.pcx", pcx_fixture_bytes(test_sheet(512, 384)));
     write_file(dir + "/script.txt", script);
-    std::atomic<int> pid{0};
     ChildOptions child;
     child.working_dir = dir;
     child.timeout_s = 60;
-    child.started = [&pid](int p) { pid = p; };
-    ChildResult result;
-    std::thread runner([&] {
-        result = run_child({KTV_BIN, "--headless", "--realtime", "--script", "script.txt", "--save-script", save,
-                            "sheet.pcx"},
-                           child);
-    });
-    EXPECT_TRUE(wait_for_file(dir + "/f" + std::to_string(act_at) + ".png", 30)) << dir;
-    act(pid);
-    runner.join();
-    return result;
+    return run_child_meanwhile({KTV_BIN, "--headless", "--realtime", "--script", "script.txt", "--save-script", save,
+                                "sheet.pcx"},
+                               child, [&](int pid) {
+                                   EXPECT_TRUE(wait_for_file(dir + "/f" + std::to_string(act_at) + ".png", 30)) << dir;
+                                   act(pid);
+                               });
 }
 
 // A run ended by a signal saves its session too, quitting at the last frame
