@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int USER_RECORDING_SCALE = 2;
-
 bool file_exists(const std::string& path)
 {
     struct stat st {};
@@ -71,7 +69,7 @@ void ScreenRecorder::toggle(uint64_t frame)
         return;
     }
     const std::string name = screen_recording_name(program_name_);
-    if (start(name, GifRegion{}, USER_RECORDING_SCALE, "recording '" + name + "'", frame))
+    if (start(name, GifRegion{}, SCREEN_RECORDING_SCALE, "recording '" + name + "'", frame))
         std::fprintf(stderr, "%s: recording the display to %s (F12 stops)\n", program_name_.c_str(),
                      recording_.path().c_str());
 }

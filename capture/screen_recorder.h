@@ -12,6 +12,9 @@
 #include "capture/gif_record.h"
 #include "platform/machine.h"
 
+// The scale of the recordings the user starts (F12 in the window).
+constexpr int SCREEN_RECORDING_SCALE = 2;
+
 class ScreenRecorder {
 public:
     explicit ScreenRecorder(std::string program_name);
@@ -42,6 +45,10 @@ public:
     // of the whole display at scale 2 into screen_recording_name(), or
     // stops the one it started, and says on standard error where it went.
     void toggle(uint64_t frame);
+
+    // Whether a recording is open, and the file it goes to.
+    bool recording() const { return recording_.active(); }
+    const std::string& path() const { return recording_.path(); }
 
 private:
     void report(uint64_t frame, const char* what, const std::string& reason) const;

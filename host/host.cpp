@@ -3,6 +3,7 @@
 // line; and the one end every run goes through.
 #include "host/host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -11,6 +12,7 @@
 #include "capture/colours.h"
 #include "host/signals.h"
 #include "host/watch.h"
+#include "platform/whole_file.h"
 #include "script/playback.h"
 
 #ifndef KTV_VERSION
@@ -137,6 +139,64 @@ void set_up_loader(const HostProgram& program, const HostOptions& options)
     pcx_load_setup(&setup);
 }
 
+// --save-script: the comment the file starts with, naming what a replay
+// must be given again, and the replay's command line.
+std::vector<std::string> session_header(const char* program, const HostSession& session,
+                                        const std::vector<char*>& args)
+{
+    const std::vector<std::string> sees = options_program_sees(session.options);
+    std::vector<std::string> arguments(args.begin(), args.end());
+    // A sheet named like a host option is the program's only after `--`.
+    if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return a.rfind("--", 0) == 0; }))
+        arguments.insert(arguments.begin(), "--");
+    std::vector<std::string> run = {program}, replay = {program, "--headless"};
+    run.insert(run.end(), sees.begin(), sees.end());
+    replay.insert(replay.end(), sees.begin(), sees.end());
+    replay.insert(replay.end(), {"--script", session.options.save_script_path});
+    run.insert(run.end(), arguments.begin(), arguments.end());
+    replay.insert(replay.end(), arguments.begin(), arguments.end());
+    return {session_command_line(run), "saved by --save-script; replay: " + session_command_line(replay)};
+}
+
+// A file that cannot be written is found out before the run, not after the
+// session it was to hold. False after saying why on standard error.
+bool save_script_writable(const char* program, const std::string& path)
+{
+    WholeFile file;
+    std::string reason;
+    const bool writable = file.begin(path, reason);
+    file.abandon();
+    if (!writable) std::fprintf(stderr, "%s: cannot write script '%s': %s\n", program, path.c_str(), reason.c_str());
+    return writable;
+}
+
+// The frame a saved session quits at: the last one the run showed, as its
+// end came before the next one; after a program that ended by itself, the
+// first one it did not show, so that its replay lets the program end by
+// itself too, with its own last words and status.
+uint64_t session_quit_frame(const RunEnd& end)
+{
+    const uint64_t shown = pc::frames_shown();
+    return end.cause == RunEndCause::ProgramReturned ? shown + 1 : shown;
+}
+
+// The machine's input into the session writer from power-on to the run's
+// end, where the file is written: the one end every run goes through,
+// whichever back end it had and however it ended. A run that could not be
+// shown (no display) writes nothing over a file that may be worth keeping.
+void save_session(const char* program, const std::string& path, SessionWriter& writer)
+{
+    pc::input_observe(&writer);
+    host_on_run_end([program = std::string(program), path, &writer](RunEnd& end) {
+        pc::input_observe(nullptr);
+        if (end.cause == RunEndCause::NoDisplay) return;
+        std::string reason;
+        if (writer.write(path, session_quit_frame(end), reason)) return;
+        std::fprintf(stderr, "%s: cannot write script '%s': %s\n", program.c_str(), path.c_str(), reason.c_str());
+        end.output_lost = true;
+    });
+}
+
 void end_at_quit(uint64_t frame) { host_end_run(RunEnd{RunEndCause::Quit, 0, frame}); }
 
 // As at a `quit`, then by the signal; the status stands for it should the
@@ -208,6 +268,11 @@ int host_main(int argc, char** argv, const HostProgram& program)
     std::unique_ptr<SheetWatch> watch;
     if (session.options.watch && !start_watch(program, args, watch)) return EXIT_HOST_ERROR;
     session.title = window_title(program.name, args);
+    const std::string& save_path = session.options.save_script_path;
+    if (!save_path.empty() && !save_script_writable(program.name, save_path)) return EXIT_HOST_ERROR;
+    std::unique_ptr<SessionWriter> saved;
+    if (!save_path.empty()) saved = std::make_unique<SessionWriter>(session_header(program.name, session, args));
+    session.saved_session = saved.get();
 
     pc::machine_reset(machine_config_for(session.options));
     std::unique_ptr<pc::HostLink> link =
@@ -215,6 +280,7 @@ int host_main(int argc, char** argv, const HostProgram& program)
     if (session.has_script) link = play_script(std::move(link), session);
     if (watch) link = watch_over(std::move(link), std::move(watch), *key_by_name(program.reload_key), program.name);
     link = end_on_signal_over(std::move(link), end_at_signal);
+    if (saved) save_session(program.name, save_path, *saved);
     pc::host_attach(link.get());
     signals_catch();
 

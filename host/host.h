@@ -13,6 +13,7 @@
 #include "pcx/pcx.h"
 #include "platform/machine.h"
 #include "script/script.h"
+#include "script/session_writer.h"
 
 // The program the host runs: its name (argv[0], title, the prefix of the
 // host's messages), what its usage line shows after the host options, and
@@ -51,6 +52,8 @@ struct HostSession {
     Script script;            // empty without --script; played in place, so
                               // the session outlives the playback
     bool has_script = false;
+    SessionWriter* saved_session = nullptr;  // --save-script: the window marks its
+                                             // own recordings in it (F12)
 };
 
 // ---- the back-end contract

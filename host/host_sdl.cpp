@@ -96,6 +96,7 @@ public:
         : program_name_(session.program_name),
           title_(session.title),
           options_(session.options),
+          saved_session_(session.saved_session),
           recorder_(session.program_name),
           shown_(std::make_unique<pc::ScanFrame>()),
           incoming_(std::make_unique<pc::ScanFrame>())
@@ -359,7 +360,27 @@ private:
     // a recording of the display; its repeats and release go nowhere.
     void record_key(const SDL_KeyboardEvent& event, bool down)
     {
-        if (down && event.repeat == 0) recorder_.toggle(pc::frame_count());
+        if (!down || event.repeat != 0) return;
+        const uint64_t frame = pc::frame_count();
+        const bool was_recording = recorder_.recording();
+        recorder_.toggle(frame);
+        if (recorder_.recording() != was_recording) note_recording(frame);
+    }
+
+    // A saved session says where the window's recording began and ended, and
+    // the script lines that record the same frames of a replay.
+    void note_recording(uint64_t frame)
+    {
+        if (saved_session_ == nullptr) return;
+        if (!recorder_.recording()) {
+            saved_session_->note(frame, "F12: the window's recording ends here, as would: record stop");
+            return;
+        }
+        const int rows = shown_->graphics ? shown_->height : DEFAULT_HEIGHT_PX;
+        saved_session_->note(frame, "F12: the window records " + recorder_.path() +
+                                        " from here, as would: record FILE 0 0 " +
+                                        std::to_string(pc::SCAN_MAX_WIDTH_PX) + " " + std::to_string(rows) + " " +
+                                        std::to_string(SCREEN_RECORDING_SCALE));
     }
 
     // The host pointer maps absolutely: its place in the picture rectangle
@@ -391,6 +412,7 @@ private:
     std::string program_name_;
     std::string title_;
     HostOptions options_;
+    SessionWriter* saved_session_;             // --save-script's, or nullptr
     ScreenRecorder recorder_;                  // F12's
     std::unique_ptr<pc::ScanFrame> shown_;     // what the window shows
     std::unique_ptr<pc::ScanFrame> incoming_;  // the latest scanout

@@ -1,6 +1,7 @@
 // Host option parsing over one table, which is also the help text.
 #include "host/options.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -27,6 +28,13 @@ bool take_script(HostOptions& options, std::string_view value)
     return true;
 }
 
+bool take_save_script(HostOptions& options, std::string_view value)
+{
+    if (value.empty()) return false;
+    options.save_script_path = std::string(value);
+    return true;
+}
+
 bool take_scale(HostOptions& options, std::string_view value)
 {
     if (value.empty() || value.size() > 2) return false;
@@ -42,12 +50,14 @@ bool take_scale(HostOptions& options, std::string_view value)
 
 bool take_grid(HostOptions& options, std::string_view value)
 {
-    return pcx_grid_parse(std::string(value).c_str(), &options.grid);
+    options.grid_words = value;
+    return pcx_grid_parse(options.grid_words.c_str(), &options.grid);
 }
 
 bool take_cells(HostOptions& options, std::string_view value)
 {
-    options.cells = pcx_grid_parse_cells(std::string(value).c_str(), &options.grid);
+    options.cells_words = value;
+    options.cells = pcx_grid_parse_cells(options.cells_words.c_str(), &options.grid);
     return options.cells;
 }
 
@@ -58,6 +68,8 @@ const OptionRow OPTIONS[] = {
      "with --headless: time follows the wall clock"},
     {"--script", Kind::Value, nullptr, take_script, "FILE", "a file name",
      "input events, shots and GIF recordings from FILE; works with a window too"},
+    {"--save-script", Kind::Value, nullptr, take_save_script, "FILE", "a file name",
+     "write the input the program gets to FILE as a script that replays the run"},
     {"--scale", Kind::Value, nullptr, take_scale, "N", "a whole number from 1 to 16",
      "window scale (default: largest that fits, aspect-correct 4:3)"},
     {"--fullscreen", Kind::Flag, &HostOptions::fullscreen, nullptr, nullptr, nullptr,
@@ -91,6 +103,14 @@ const OptionRow* find_option(std::string_view name)
     for (const OptionRow& row : OPTIONS)
         if (name == row.name) return &row;
     return nullptr;
+}
+
+// An option as the help's left column shows it.
+std::string help_left(const OptionRow& row)
+{
+    std::string left = row.name;
+    if (row.value_name != nullptr) left = left + " " + row.value_name;
+    return left;
 }
 
 // Options that make no sense together. False with the reason.
@@ -161,8 +181,7 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
 {
     std::fprintf(out, "usage: %s [HOST OPTIONS] [--] %s\n\nhost options:\n", program, arguments);
     for (const OptionRow& row : OPTIONS) {
-        std::string left = row.name;
-        if (row.value_name != nullptr) left = left + " " + row.value_name;
+        const std::string left = help_left(row);
         // A long option stands on a line of its own; the help's lines go on
         // in its column.
         if (left.size() > 16) std::fprintf(out, "  %s\n  %-16s ", left.c_str(), "");
@@ -194,6 +213,17 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
                  "\nexit status: 0 normal quit, 1 the program's own failure,\n"
                  "2 host option or script error (nothing run),\n"
                  "3 a headless script ran out while the program still ran,\n"
-                 "4 a shot or recording could not be written (else 0).\n"
+                 "4 a shot, recording or saved script could not be written (else 0).\n"
                  "SIGINT, SIGTERM and SIGHUP end a run as quit does, then by the signal.\n");
+}
+
+std::vector<std::string> options_program_sees(const HostOptions& options)
+{
+    std::vector<std::string> words;
+    if (options.no_mouse) words.push_back("--no-mouse");
+    if (options.no_fpu) words.push_back("--no-fpu");
+    if (options.grid.width != 0) words.insert(words.end(), {"--grid", options.grid_words});
+    if (options.cells) words.insert(words.end(), {"--cells", options.cells_words});
+    if (options.panel_colours) words.push_back("--panel-colours");
+    return words;
 }

@@ -18,8 +18,10 @@ struct HostOptions {
     std::string script_path;  // empty: no script
     PcxGrid grid = {};        // --grid; a width of 0: none
     bool cells = false;       // --cells given (its cells are in grid)
+    std::string grid_words, cells_words;  // as given, for a saved session's header
     bool panel_colours = false;  // entries 0..31 kept for the panel's own colours
     bool vga_colours = false;    // every colour widened from six bits, as the VGA shows it
+    std::string save_script_path;  // empty: the run's input is not saved
 };
 
 enum class OptionsAction { Run, Help, Version, Error };
@@ -32,3 +34,7 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options,
 
 // The host's help: the usage line and the table of options.
 void options_print_help(std::FILE* out, const char* program, const char* arguments);
+
+// The host options that change what the program sees, as the command line
+// gives them: a run's replay must be given them again.
+std::vector<std::string> options_program_sees(const HostOptions& options);

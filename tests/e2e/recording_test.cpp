@@ -9,12 +9,10 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/kinetta_run.h"
@@ -226,20 +224,15 @@ TEST_P(RecordingSignalled, EndsTheRunAsQuitDoesThenTheProcessByTheSignal)
     write_file(dir + "/sheet.pcx", pcx_fixture_bytes(test_sheet(c.kinetta ? 256 : 512, c.kinetta ? 256 : 384, 45)));
     write_file(dir + "/script.txt", script.text());
 
-    std::atomic<int> pid{0};
     ChildOptions child;
     child.working_dir = dir;
     child.timeout_s = 60;
-    child.started = [&pid](int p) { pid = p; };
-    ChildResult result;
-    std::thread runner([&] {
-        result = run_child({c.kinetta ? KINETTA_BIN : KTV_BIN, "--headless", "--realtime", "--script", "script.txt",
-                            "sheet.pcx"},
-                           child);
-    });
-    EXPECT_TRUE(wait_for_file(dir + "/f" + std::to_string(SEND_AT) + ".png", 30)) << dir;
-    kill(pid, c.signal);
-    runner.join();
+    const ChildResult result = run_child_meanwhile(
+        {c.kinetta ? KINETTA_BIN : KTV_BIN, "--headless", "--realtime", "--script", "script.txt", "sheet.pcx"}, child,
+        [&](int pid) {
+            EXPECT_TRUE(wait_for_file(dir + "/f" + std::to_string(SEND_AT) + ".png", 30)) << dir;
+            kill(pid, c.signal);
+        });
 
     EXPECT_EQ(result.signal, c.signal) << "status " << result.status << ": " << result.err;
     const int last = last_picture(dir, FIRST);

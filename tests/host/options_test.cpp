@@ -31,7 +31,7 @@ Parsed parse(std::vector<std::string> args)
 TEST(HostOptions, FlagsAndValuesAreTakenOffAndTheRestPassesInOrder)
 {
     const Parsed p = parse({"--headless", "--script", "s.txt", "sheet.pcx", "--no-fpu", "--scale=3",
-                            "-x", "--no-mouse", "--realtime", "--fullscreen", "--watch"});
+                            "-x", "--no-mouse", "--realtime", "--fullscreen", "--watch", "--save-script=saved.txt"});
     ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
     EXPECT_TRUE(p.options.headless);
     EXPECT_TRUE(p.options.realtime);
@@ -40,6 +40,7 @@ TEST(HostOptions, FlagsAndValuesAreTakenOffAndTheRestPassesInOrder)
     EXPECT_TRUE(p.options.fullscreen);
     EXPECT_TRUE(p.options.watch);
     EXPECT_EQ(p.options.script_path, "s.txt");
+    EXPECT_EQ(p.options.save_script_path, "saved.txt");
     EXPECT_EQ(p.options.scale, 3);
     EXPECT_EQ(p.program_args, (std::vector<std::string>{"sheet.pcx", "-x"}));
 }
@@ -150,6 +151,19 @@ TEST(HostOptions, ErrorsSayWhatIsWrong)
     }
 }
 
+// What a saved session names for its replay: the options that change what
+// the program sees, and none of those that only change how it is shown.
+TEST(HostOptions, TheProgramSeesTheMouseTheCoProcessorAndTheSheetOptions)
+{
+    EXPECT_EQ(options_program_sees(parse({"--no-fpu", "--scale", "2", "--no-mouse", "--fullscreen", "a.pcx"}).options),
+              (std::vector<std::string>{"--no-mouse", "--no-fpu"}));
+    EXPECT_EQ(options_program_sees(parse({"--cells", "3-9", "--vga-colours", "--grid", "16x16+1+1,1", "--panel-colours",
+                                          "a.png"})
+                                       .options),
+              (std::vector<std::string>{"--grid", "16x16+1+1,1", "--cells", "3-9", "--panel-colours"}));
+    EXPECT_TRUE(options_program_sees(parse({"--headless", "--script", "s.txt", "--watch", "--realtime"}).options).empty());
+}
+
 TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
 {
     char* text = nullptr;
@@ -160,9 +174,9 @@ TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
     const std::string help(text, size);
     std::free(text);
     EXPECT_NE(help.find("ktv [HOST OPTIONS] [--] PCXFILE"), std::string::npos);
-    for (const char* option : {"--headless", "--realtime", "--script FILE", "--scale N", "--fullscreen",
-                               "--no-mouse", "--no-fpu", "--watch", "--grid WxH[+X+Y][,GAP]", "--cells FIRST[-LAST]",
-                               "--panel-colours", "--vga-colours", "--help", "--version"})
+    for (const char* option : {"--headless", "--realtime", "--script FILE", "--save-script FILE", "--scale N",
+                               "--fullscreen", "--no-mouse", "--no-fpu", "--watch", "--grid WxH[+X+Y][,GAP]",
+                               "--cells FIRST[-LAST]", "--panel-colours", "--vga-colours", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     // The window's own keys, and what a sheet may be.
     for (const char* words : {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "PNG files of any kind", "--grid 32x32",
