@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/screen_recorder.h"
 #include "platform/machine.h"
 #include "viewer/ktv.h"
 
@@ -45,6 +46,36 @@ public:
 private:
     KeySchedule keys_;
     uint64_t frames_ = 0;
+};
+
+// The keys, and a part of the display recorded from frame `from` on, as a
+// script's `record PATH X Y W H SCALE` records it; the recording ends with
+// frame `until` - 1, or when the run ends with `until` 0.
+class RecordingLink : public KeysAtFrames {
+public:
+    RecordingLink(KeySchedule keys, std::string path, GifRegion region, int scale, uint64_t from, uint64_t until = 0)
+        : KeysAtFrames(std::move(keys)),
+          path_(std::move(path)),
+          region_(region),
+          scale_(scale),
+          from_(from),
+          until_(until),
+          recorder_("ktv")
+    {
+    }
+    void display_start(uint64_t frame) override
+    {
+        if (frame == from_) recorder_.start(path_, region_, scale_, "record", frame);
+        if (frame == until_) recorder_.stop(frame);
+        recorder_.frame_shown(frame);
+    }
+
+private:
+    std::string path_;
+    GifRegion region_;
+    int scale_;
+    uint64_t from_, until_;
+    ScreenRecorder recorder_;
 };
 
 constexpr uint8_t ESC = 0x01;

@@ -6,12 +6,15 @@ set -e
 # server and driver; the manual pages' and desktop entry's checkers; clang
 # and its runtime for `make fuzz`; and the PCX writers of other programs,
 # the real-world files the decoder is tried on (Pillow also writes the PNG
-# sheets the tests load).
+# sheets the tests load); gifsicle, the mark the bench holds recordings to,
+# and Chromium, whose image decoder the tests read recordings back with, as
+# they do with FFmpeg's.
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool
 groff-base desktop-file-utils
 clang libclang-rt-dev
-imagemagick graphicsmagick ffmpeg netpbm python3-pil"
+imagemagick graphicsmagick ffmpeg netpbm python3-pil
+gifsicle chromium"
 
 missing=""
 for p in $PACKAGES; do
