@@ -23,6 +23,7 @@
 // again as it is, with its new delay.
 #include "capture/gif_record.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +31,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -123,7 +123,7 @@ struct LzwDictionary {
     static constexpr int SLOT_BITS = 13;
     static constexpr uint32_t SLOTS = 1u << SLOT_BITS;
     static constexpr int CODE_BITS = LZW_BITS;
-    uint32_t entry[SLOTS] = {};  // (code << 8 | pixel) << 12 | new code; 0 is empty
+    uint32_t entry[SLOTS];  // (code << 8 | pixel) << 12 | new code; 0 is empty, cleared for each image
 
     void clear() { std::memset(entry, 0, sizeof entry); }
     // Strings are codes given out one after another: a multiple of 33 of
@@ -132,10 +132,12 @@ struct LzwDictionary {
 };
 static_assert(LzwDictionary::SLOTS == 2 * LZW_CODES);
 
-// One image's codes, packed as they go.
+// One image's codes, packed as they go into room made for the most that
+// `pixels` pixels can take: a code of 12 bits each, and the clear codes.
 struct LzwCoder {
     LzwDictionary& d;
-    std::vector<uint8_t>& out;
+    std::vector<uint8_t>& bytes;
+    uint8_t* out;
     const int code_size;
     const uint32_t clear = 1u << code_size;
     const uint32_t end = clear + 1;
@@ -145,9 +147,11 @@ struct LzwCoder {
     uint64_t bits = 0;
     int bit_count = 0;
 
-    LzwCoder(LzwDictionary& dictionary, std::vector<uint8_t>& bytes, int size)
-        : d(dictionary), out(bytes), code_size(size)
+    LzwCoder(LzwDictionary& dictionary, std::vector<uint8_t>& into, int size, size_t pixels)
+        : d(dictionary), bytes(into), code_size(size)
     {
+        bytes.resize(2 * pixels + 16);
+        out = bytes.data();
         d.clear();
         send(clear);
     }
@@ -157,10 +161,9 @@ struct LzwCoder {
         bits |= uint64_t(code) << bit_count;
         bit_count += width;
         if (bit_count >= 32) {
-            const size_t at = out.size();
-            out.resize(at + 4);
             const uint32_t word = uint32_t(bits);
-            std::memcpy(out.data() + at, &word, 4);
+            std::memcpy(out, &word, 4);
+            out += 4;
             bits >>= 32;
             bit_count -= 32;
         }
@@ -206,7 +209,8 @@ struct LzwCoder {
             if (next < LZW_CODES && next + 1 > (1u << width) && width < LZW_BITS) ++width;
         }
         send(end);
-        for (; bit_count > 0; bit_count -= 8, bits >>= 8) out.push_back(uint8_t(bits));
+        for (; bit_count > 0; bit_count -= 8, bits >>= 8) *out++ = uint8_t(bits);
+        bytes.resize(size_t(out - bytes.data()));
     }
 };
 
@@ -279,11 +283,14 @@ constexpr size_t DELAY_AT = 4;  // in the graphic control extension, after 21h F
 
 uint64_t hundredths(double seconds) { return uint64_t(std::llround(seconds * HUNDREDTHS_PER_SECOND)); }
 
+// The path from the working directory as it is now, as the file system
+// would take it.
 std::string absolute_path(const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    return error ? path : full.string();
+    if (path.empty() || path[0] == '/') return path;
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) return path;
+    return std::string(here) + "/" + path;
 }
 
 // A 16-bit field, low byte first.
@@ -322,7 +329,9 @@ struct GifRecordingState {
     GifRegion region;
     int scale = 1;
     bool screen_written = false;
-    std::unique_ptr<LzwDictionary> lzw = std::make_unique<LzwDictionary>();
+    // Neither it nor the sink's buffer is cleared before use: a recording
+    // touches only the memory it needs.
+    std::unique_ptr<LzwDictionary> lzw{new LzwDictionary};
 
     // ---- the global colour table, filled as colours first appear and
     // written into its place when the file closes
@@ -580,8 +589,7 @@ bool choose_table(State& s, const GifPicture& picture, const bool* needed, bool 
 // The form's indexes compressed, each pixel a square of scale x scale.
 void compress(State& s, GifForm& form, const Rect& r)
 {
-    form.code.clear();
-    LzwCoder coder(*s.lzw, form.code, form.code_size);
+    LzwCoder coder(*s.lzw, form.code, form.code_size, size_t(r.width * s.scale) * size_t(r.height * s.scale));
     for (int y = 0; y < r.height; ++y) {
         const uint8_t* row = form.indexes.data() + size_t(y) * size_t(r.width);
         for (int copy = 0; copy < s.scale; ++copy)
@@ -748,7 +756,7 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
     frames_written_ = 0;
     hundredths_written_ = 0;
     path_ = absolute_path(path);
-    auto s = std::make_unique<GifRecordingState>();
+    std::unique_ptr<GifRecordingState> s(new GifRecordingState);
     s->region = region;
     s->scale = std::clamp(scale, 1, SCALE_MAX);
     if (!s->file.create(path_, reason)) return false;

@@ -23,7 +23,7 @@ bool file_exists(const std::string& path)
 }  // namespace
 
 ScreenRecorder::ScreenRecorder(std::string program_name)
-    : program_name_(std::move(program_name)), frame_(std::make_unique<pc::ScanFrame>())
+    : program_name_(std::move(program_name))
 {
 }
 
@@ -33,6 +33,7 @@ bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int
                            uint64_t frame)
 {
     stop(frame);
+    if (!frame_) frame_ = std::make_unique<pc::ScanFrame>();
     label_ = std::move(label);
     std::string reason;
     if (recording_.start(path, region, scale, reason)) return true;

@@ -45,7 +45,7 @@ private:
     std::string program_name_;
     std::string label_;
     GifRecording recording_;
-    std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB: not on the program's stack
+    std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB, made by the first start: a run that records nothing has none
 };
 
 // A name for a recording the user starts, in the working directory:
