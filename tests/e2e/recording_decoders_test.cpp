@@ -52,19 +52,13 @@ const std::vector<Recorded>& recordings()
     static const std::vector<Recorded> made = [] {
         std::vector<Recorded> all;
         {
-            // Four tiles played in a loop at the fastest speed, the whole
-            // panel at twice its size as F12 records it.
-            Script script;
-            for (int i = 0; i < 9; ++i) script.at(24 + 2 * i, "key tap equals");
-            script.at(44, "key tap rbracket").at(46, "type qwer").at(54, "key tap lbracket");
-            script.at(56, "key tap p").at(58, "key tap capslock");
-            script.at(57, "record panel.gif 0 0 320 200 2").at(97, "record stop");
-            script.shots(57, 96).at(98, "key tap lbracket").quit_at(102);
-            const KtvRun run = run_ktv("decoders-play", pcx_fixture_bytes(test_sheet(512, 384, 51)), script,
-                                       {"--no-mouse"});
+            // The whole panel at twice its size, as F12 records it.
+            const KtvRun run = run_ktv("decoders-play", pcx_fixture_bytes(test_sheet(512, 384, 51)),
+                                       looping_playback("record panel.gif 0 0 320 200 2"), {"--no-mouse"});
             EXPECT_EQ(run.result.status, 0) << run.result.err;
-            all.push_back({"playback", run.dir + "/panel.gif", shots_seen(run.dir, 57, 96, Rectangle{}, 2),
-                           Rectangle{}, 2, MODE_13H_HZ});
+            all.push_back({"playback", run.dir + "/panel.gif",
+                           shots_seen(run.dir, PLAYBACK_FIRST, PLAYBACK_LAST, Rectangle{}, 2), Rectangle{}, 2,
+                           MODE_13H_HZ});
         }
         {
             // From the first frame: the black fade, the panel's fade-in.

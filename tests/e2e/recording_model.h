@@ -1,7 +1,7 @@
 // What a GIF recording of a headless run must show, worked out from the
 // shots of the same frames: the display's pictures in the recorded
 // rectangle, as colours, and the GIF frames and delays the rules make of
-// them.
+// them, and the playback two of the tests record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/viewer_model.h"
 #include "support/png_read.h"
 
 namespace e2e {
@@ -20,7 +21,7 @@ constexpr double MODE_13H_HZ = 70.086;
 constexpr double UNCHAINED_HZ = 59.71;
 
 struct Rectangle {
-    int x = 0, y = 0, width = 320, height = 200;
+    int x = 0, y = 0, width = W, height = H;
 };
 
 // A picture as a player must show it: the rectangle of a shot at the
@@ -84,6 +85,21 @@ inline std::vector<ExpectedFrame> expected_gif(const std::vector<Seen>& frames, 
         }
     }
     return gif;
+}
+
+// Four tiles into a sequence, played in a loop at the fastest speed (a new
+// tile every two frames) and recorded by `record` from frame 57 to 96, each
+// of them shot; the playback stopped and the program quit after.
+constexpr int PLAYBACK_FIRST = 57, PLAYBACK_LAST = 96;
+inline Script looping_playback(const std::string& record)
+{
+    Script script;
+    for (int i = 0; i < 9; ++i) script.at(24 + 2 * i, "key tap equals");
+    script.at(44, "key tap rbracket").at(46, "type qwer").at(54, "key tap lbracket");
+    script.at(56, "key tap p").at(58, "key tap capslock");
+    script.at(PLAYBACK_FIRST, record).at(PLAYBACK_LAST + 1, "record stop");
+    script.shots(PLAYBACK_FIRST, PLAYBACK_LAST).at(PLAYBACK_LAST + 2, "key tap lbracket").quit_at(PLAYBACK_LAST + 6);
+    return script;
 }
 
 }  // namespace e2e

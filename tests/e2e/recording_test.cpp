@@ -62,17 +62,12 @@ TEST(Recording, TheStartWithItsFadeInEveryFrameAsItsShotShowsIt)
 
 TEST(Recording, APlaybackOfTheTileViewAtScaleTwo)
 {
-    // Four tiles into a sequence, played in a loop at the fastest speed: a
-    // new tile every two frames, in GIF delays of 3, 3 and 2 hundredths.
-    Script script;
-    for (int i = 0; i < 9; ++i) script.at(24 + 2 * i, "key tap equals");
-    script.at(44, "key tap rbracket").at(46, "type qwer").at(54, "key tap lbracket");
-    script.at(56, "key tap p").at(58, "key tap capslock");
-    script.at(57, "record tile.gif 62 41 64 64 2").at(97, "record stop");
-    script.shots(57, 96).at(98, "key tap lbracket").quit_at(102);
-    const KtvRun run = run_ktv("record-tile", pcx_fixture_bytes(test_sheet(512, 384, 41)), script, {"--no-mouse"});
+    // A new tile every two frames, in GIF delays of 3, 3 and 2 hundredths.
+    const KtvRun run = run_ktv("record-tile", pcx_fixture_bytes(test_sheet(512, 384, 41)),
+                               looping_playback("record tile.gif 62 41 64 64 2"), {"--no-mouse"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    expect_gif_of_shots(run.dir + "/tile.gif", run.dir, 57, 96, Rectangle{62, 41, 64, 64}, 2, MODE_13H_HZ);
+    expect_gif_of_shots(run.dir + "/tile.gif", run.dir, PLAYBACK_FIRST, PLAYBACK_LAST, Rectangle{62, 41, 64, 64}, 2,
+                        MODE_13H_HZ);
     EXPECT_GE(read_gif(run.dir + "/tile.gif").frames.size(), 16u);
 }
 
