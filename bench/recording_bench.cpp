@@ -4,9 +4,10 @@
 // each printed with its target:
 //   size   the file against gifsicle -O3 applied to that same file: what
 //          the best optimiser leaves is the mark the writer is held to;
-//   cost   the run with the recording against the same run without, the
-//          median of back-to-back pairs, so that a change of load on the
-//          machine between runs does not count.
+//   cost   the run with the recording against the same run without, in
+//          processor time (the machine is shared: the time a run waits for
+//          a processor is not its own), the median of back-to-back pairs, so
+//          that a change of load between runs does not count either.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -32,7 +33,7 @@ constexpr uint8_t Q = 0x10, W = 0x11, E = 0x12, R = 0x13, P = 0x19, LBRACKET = 0
                   CAPSLOCK = 0x3A;
 constexpr uint64_t RECORD_FROM = 50;  // the playback's first tile
 constexpr uint64_t RECORDED_FRAMES = 704;
-constexpr int PAIRS = 21;
+constexpr int PAIRS = 41;
 constexpr double SIZE_TARGET = 1.05;
 constexpr double COST_TARGET = 1.33;
 
@@ -93,7 +94,7 @@ bool report(const char* name, const char* what, double ratio, double target, con
 void BM_RecordingALoopingPlayback(benchmark::State& state)
 {
     const bench::KeySchedule keys = looping_qwer();
-    const std::string base = "/tmp/ktv-recording-bench-" + std::to_string(getpid());
+    const std::string base = "/dev/shm/ktv-recording-bench-" + std::to_string(getpid());
     constexpr size_t N = sizeof CASES / sizeof CASES[0];
     std::vector<double> ratios[N];
     double plain_fastest = 1e9;
@@ -103,12 +104,14 @@ void BM_RecordingALoopingPlayback(benchmark::State& state)
                 const std::string path = base + "-" + std::to_string(c) + ".gif";
                 // A new file each time, as a recording mostly is.
                 std::remove(path.c_str());
-                const double plain =
-                    bench::time_ktv_in_child([&] { return std::make_unique<bench::KeysAtFrames>(keys); });
-                const double recording = bench::time_ktv_in_child([&] {
-                    return std::make_unique<bench::RecordingLink>(keys, path, CASES[c].region, CASES[c].scale,
-                                                                  RECORD_FROM, RECORD_FROM + RECORDED_FRAMES);
-                });
+                const double plain = bench::time_ktv_in_child(
+                    [&] { return std::make_unique<bench::KeysAtFrames>(keys); }, bench::RunClock::Processor);
+                const double recording = bench::time_ktv_in_child(
+                    [&] {
+                        return std::make_unique<bench::RecordingLink>(keys, path, CASES[c].region, CASES[c].scale,
+                                                                      RECORD_FROM, RECORD_FROM + RECORDED_FRAMES);
+                    },
+                    bench::RunClock::Processor);
                 if (plain <= 0 || recording <= 0) {
                     state.SkipWithError("ktv did not quit cleanly");
                     return;

@@ -116,19 +116,20 @@ void sink_bytes(GifSink& sink, const uint8_t* bytes, size_t count)
 
 // The LZW dictionary: the code of a string and one more pixel, found by
 // hashing the pair into a table twice the codes' size, small enough for
-// the cache. An entry is the pair above its code, so one load answers; the
-// table is emptied at each clear code, which a few thousand codes apart
-// costs next to nothing.
+// the cache. Strings are codes given out one after another: a multiple of
+// 33 of the code, and the pixel, spread them well enough. The pair and its
+// code are looked at side by side, so the step from one string to the next
+// is a load and a comparison. The table is emptied at each clear code,
+// which a few thousand codes apart costs next to nothing.
 struct LzwDictionary {
     static constexpr int SLOT_BITS = 13;
     static constexpr uint32_t SLOTS = 1u << SLOT_BITS;
-    static constexpr int CODE_BITS = LZW_BITS;
-    uint32_t entry[SLOTS];  // (code << 8 | pixel) << 12 | new code; 0 is empty, cleared for each image
+    uint32_t pair[SLOTS];  // code << 8 | pixel, plus one; 0 is empty
+    uint16_t code[SLOTS];  // the code of that string
 
-    void clear() { std::memset(entry, 0, sizeof entry); }
-    // Strings are codes given out one after another: a multiple of 33 of
-    // the code, and the pixel, spread them well enough.
-    static uint32_t home(uint32_t string, uint32_t pixel) { return (string * 33 + pixel * 0x49) & (SLOTS - 1); }
+    void clear() { std::memset(pair, 0, sizeof pair); }
+    static uint32_t pixel_part(uint32_t pixel) { return pixel * 0x49; }
+    static uint32_t home(uint32_t string, uint32_t pixel_bits) { return (string * 33 + pixel_bits) & (SLOTS - 1); }
 };
 static_assert(LzwDictionary::SLOTS == 2 * LZW_CODES);
 
@@ -171,22 +172,23 @@ struct LzwCoder {
 
     void put(uint8_t pixel)
     {
-        if (string < 0) {
+        if (string < 0) [[unlikely]] {
             string = pixel;
             return;
         }
-        const uint32_t pair = uint32_t(string) << 8 | pixel;
-        uint32_t slot = LzwDictionary::home(uint32_t(string), pixel);
-        for (uint32_t e = d.entry[slot]; e != 0; e = d.entry[slot]) {
-            if (e >> LzwDictionary::CODE_BITS == pair) {
-                string = int32_t(e & (LZW_CODES - 1));
+        const uint32_t key = (uint32_t(string) << 8 | pixel) + 1;
+        uint32_t slot = LzwDictionary::home(uint32_t(string), LzwDictionary::pixel_part(pixel));
+        for (uint32_t held = d.pair[slot]; held != 0; held = d.pair[slot]) {
+            if (held == key) {
+                string = d.code[slot];
                 return;
             }
             slot = (slot + 1) & (LzwDictionary::SLOTS - 1);
         }
         send(uint32_t(string));
         if (next < LZW_CODES) {
-            d.entry[slot] = pair << LzwDictionary::CODE_BITS | next;
+            d.pair[slot] = key;
+            d.code[slot] = uint16_t(next);
             ++next;
             // The decoder adds each entry one code later than we do, so
             // the width grows once the code just given no longer fits.
@@ -356,6 +358,7 @@ struct GifRecordingState {
     std::unique_ptr<GifPicture> current = std::make_unique<GifPicture>();   // the picture showing, its time growing
     std::unique_ptr<GifPicture> held = std::make_unique<GifPicture>();      // the last closed, not yet written
     bool has_current = false;
+    bool showing = false;  // the last frame added showed the current picture
     bool has_held = false;
     double current_seconds = 0;
     double shown_seconds = 0;  // display time of every picture closed
@@ -406,23 +409,12 @@ bool rows_look_alike(const uint8_t* a, const Colour* a_colour, const uint8_t* b,
 }
 
 // Whether `rows` rows of `width` bytes, `pitch` apart at `a` and side by
-// side at `b`, are the same: the tile view's short rows a word at a time,
-// as a call a row would cost more than the comparison.
+// side at `b`, are the same.
 bool same_rows(const uint8_t* a, size_t pitch, const uint8_t* b, size_t width, int rows)
 {
     if (pitch == width) return std::memcmp(a, b, width * size_t(rows)) == 0;
-    for (int y = 0; y < rows; ++y, a += pitch, b += width) {
-        uint64_t differ = 0;
-        size_t x = 0;
-        for (; x + 8 <= width; x += 8) {
-            uint64_t wa, wb;
-            std::memcpy(&wa, a + x, 8);
-            std::memcpy(&wb, b + x, 8);
-            differ |= wa ^ wb;
-        }
-        for (; x < width; ++x) differ |= uint64_t(a[x] ^ b[x]);
-        if (differ != 0) return false;
-    }
+    for (int y = 0; y < rows; ++y, a += pitch, b += width)
+        if (std::memcmp(a, b, width) != 0) return false;
     return true;
 }
 
@@ -587,21 +579,21 @@ bool choose_table(State& s, const GifPicture& picture, const bool* needed, bool 
 }
 
 // The form's indexes compressed, each pixel a square of scale x scale.
-void compress(State& s, GifForm& form, const Rect& r)
+void compress(State& s, GifForm& form, const Rect& r, int scale)
 {
-    LzwCoder coder(*s.lzw, form.code, form.code_size, size_t(r.width * s.scale) * size_t(r.height * s.scale));
+    LzwCoder coder(*s.lzw, form.code, form.code_size, size_t(r.width * scale) * size_t(r.height * scale));
     for (int y = 0; y < r.height; ++y) {
         const uint8_t* row = form.indexes.data() + size_t(y) * size_t(r.width);
-        for (int copy = 0; copy < s.scale; ++copy)
+        for (int copy = 0; copy < scale; ++copy)
             for (int x = 0; x < r.width; ++x)
-                for (int n = 0; n < s.scale; ++n) coder.put(row[x]);
+                for (int n = 0; n < scale; ++n) coder.put(row[x]);
     }
     coder.finish();
 }
 
-// A form of the frame: with every pixel of the rectangle drawn, or with
-// those whose colour stays as the transparent index. False when it cannot
-// be made.
+// A form of the frame, its table and indexes: with every pixel of the
+// rectangle drawn, or with those whose colour stays as the transparent
+// index. False when it cannot be made.
 bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transparent, GifForm& form)
 {
     bool needed[COLOURS] = {};
@@ -623,7 +615,6 @@ bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transpar
         uint8_t* out = form.indexes.data() + size_t(y) * size_t(r.width);
         for (int x = 0; x < r.width; ++x) out[x] = !transparent || changed[x] ? index_of[row[x]] : clear;
     }
-    compress(s, form, r);
     return true;
 }
 
@@ -681,7 +672,14 @@ void make_frame(State& s, const GifPicture& picture)
     // With every pixel changed, the transparent index would stand for none.
     const bool some_stay = std::find(s.changed.begin(), s.changed.end(), 0) != s.changed.end();
     const bool both = some_stay && make_form(s, picture, r, true, transparent);
-    const GifForm& best = both && transparent.bytes() < opaque.bytes() ? transparent : opaque;
+    // Scaled, the two forms are weighed by their unscaled code, which ranks
+    // them as the scaled does at a fraction of the work, and only the one
+    // chosen is compressed at scale.
+    const int weighing = both ? 1 : s.scale;
+    compress(s, opaque, r, weighing);
+    if (both) compress(s, transparent, r, weighing);
+    GifForm& best = both && transparent.bytes() < opaque.bytes() ? transparent : opaque;
+    if (weighing != s.scale) compress(s, best, r, s.scale);
     for (int i = 0; i < best.added; ++i) {
         const Colour c = best.adding[i];
         s.global_slots.add(c, uint8_t(s.global_count));
@@ -772,6 +770,7 @@ GifRegion GifRecording::region() const { return state_ ? state_->region : GifReg
 // Pictures that look the same are one; a new picture closes the one before.
 bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason)
 {
+    if (state_) state_->showing = frame.graphics;
     if (!state_ || !frame.graphics) return true;
     State& s = *state_;
     if (!s.screen_written) write_screen(s, frame);
@@ -790,6 +789,11 @@ bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::st
     s.has_current = true;
     s.current_seconds = seconds;
     return true;
+}
+
+void GifRecording::add_same_frame(double seconds)
+{
+    if (state_ && state_->showing) state_->current_seconds += seconds;
 }
 
 bool GifRecording::finish(std::string& reason)

@@ -59,6 +59,10 @@ public:
     // recording is then abandoned, with the reason.
     bool add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason);
 
+    // A frame shown for `seconds` that is the one before it again, as the
+    // platform tells (picture_changes): its time, without a look at it.
+    void add_same_frame(double seconds);
+
     // Writes the last frame and the trailer and renames the file into place.
     // False with the reason when it cannot, or when no picture was shown;
     // nothing is left behind then. Either way the recording is over.

@@ -1,6 +1,8 @@
 // The display into a GIF: a scan of just the recorded part of each frame,
-// which keeps a recording of the tile view nearly free, and the run's
-// messages about it.
+// which keeps a recording of the tile view nearly free, and none at all of
+// a frame the platform says is the one before it again (picture_changes),
+// which keeps a recording of the whole display nearly free while little
+// moves; and the run's messages about it.
 #include "capture/screen_recorder.h"
 
 #include <sys/stat.h>
@@ -36,23 +38,38 @@ bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int
     if (!frame_) frame_ = std::make_unique<pc::ScanFrame>();
     label_ = std::move(label);
     std::string reason;
-    if (recording_.start(path, region, scale, reason)) return true;
-    report(frame, "cannot write", reason);
-    return false;
+    if (!recording_.start(path, region, scale, reason)) {
+        report(frame, "cannot write", reason);
+        return false;
+    }
+    if (!watching_) pc::picture_watch(true);
+    watching_ = true;
+    looked_ = false;
+    return true;
 }
 
 void ScreenRecorder::frame_shown(uint64_t frame)
 {
     if (!recording_.active()) return;
+    const double seconds = 1.0 / pc::refresh_rate_hz();
+    const uint64_t changes = pc::picture_changes();
+    if (looked_ && changes == changes_seen_) {
+        recording_.add_same_frame(seconds);
+        return;
+    }
+    looked_ = true;
+    changes_seen_ = changes;
     GifRegion r = recording_.region();
     if (r.width == 0) r = GifRegion{0, 0, pc::SCAN_MAX_WIDTH_PX, pc::SCAN_MAX_HEIGHT_PX};
     pc::scanout_window(*frame_, r.x, r.y, r.width, r.height);
     std::string reason;
-    if (!recording_.add_frame(*frame_, 1.0 / pc::refresh_rate_hz(), reason)) report(frame, "cannot write", reason);
+    if (!recording_.add_frame(*frame_, seconds, reason)) report(frame, "cannot write", reason);
 }
 
 bool ScreenRecorder::stop(uint64_t frame)
 {
+    if (watching_) pc::picture_watch(false);
+    watching_ = false;
     if (!recording_.active()) return true;
     const char* what = recording_.has_picture() ? "cannot write" : "nothing recorded";
     std::string reason;
