@@ -94,7 +94,11 @@ bool report(const char* name, const char* what, double ratio, double target, con
 void BM_RecordingALoopingPlayback(benchmark::State& state)
 {
     const bench::KeySchedule keys = looping_qwer();
-    const std::string base = "/dev/shm/ktv-recording-bench-" + std::to_string(getpid());
+    // On tmpfs where there is one: the file system's own costs, a disk's
+    // journal on a shared machine, are not the recording's.
+    struct stat shm {};
+    const std::string folder = stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm" : "/tmp";
+    const std::string base = folder + "/ktv-recording-bench-" + std::to_string(getpid());
     constexpr size_t N = sizeof CASES / sizeof CASES[0];
     std::vector<double> ratios[N];
     double plain_fastest = 1e9;

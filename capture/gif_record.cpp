@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "capture/colours.h"
+#include "capture/gif_lzw.h"
 #include "capture/replacement_file.h"
 
 namespace {
@@ -69,10 +70,7 @@ constexpr long GLOBAL_TABLE_AT = 13;  // after the signature and the screen desc
 const uint8_t LOOP_FOREVER[] = {EXTENSION, APPLICATION, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
                                 '2', '.', '0', 3, 1, 0, 0, 0};
 
-// ---- LZW as GIF has it: codes of up to 12 bits, least significant first
-constexpr int LZW_BITS = 12;
-constexpr uint32_t LZW_CODES = 1u << LZW_BITS;
-constexpr int CODE_SIZE_MIN = 2;
+constexpr int CODE_SIZE_MIN = 2;  // the least LZW code size GIF has
 
 // Where the bytes go: the file, through a buffer. The first failed write is
 // kept and looked at after each frame and when the file closes.
@@ -113,108 +111,6 @@ void sink_bytes(GifSink& sink, const uint8_t* bytes, size_t count)
     std::memcpy(sink.buffer + sink.used, bytes, count);
     sink.used += count;
 }
-
-// The LZW dictionary: the code of a string and one more pixel, found by
-// hashing the pair into a table twice the codes' size, small enough for
-// the cache. Strings are codes given out one after another: a multiple of
-// 33 of the code, and the pixel, spread them well enough. The pair and its
-// code are looked at side by side, so the step from one string to the next
-// is a load and a comparison. The table is emptied at each clear code,
-// which a few thousand codes apart costs next to nothing.
-struct LzwDictionary {
-    static constexpr int SLOT_BITS = 13;
-    static constexpr uint32_t SLOTS = 1u << SLOT_BITS;
-    uint32_t pair[SLOTS];  // code << 8 | pixel, plus one; 0 is empty
-    uint16_t code[SLOTS];  // the code of that string
-
-    void clear() { std::memset(pair, 0, sizeof pair); }
-    static uint32_t pixel_part(uint32_t pixel) { return pixel * 0x49; }
-    static uint32_t home(uint32_t string, uint32_t pixel_bits) { return (string * 33 + pixel_bits) & (SLOTS - 1); }
-};
-static_assert(LzwDictionary::SLOTS == 2 * LZW_CODES);
-
-// One image's codes, packed as they go into room made for the most that
-// `pixels` pixels can take: a code of 12 bits each, and the clear codes.
-struct LzwCoder {
-    LzwDictionary& d;
-    std::vector<uint8_t>& bytes;
-    uint8_t* out;
-    const int code_size;
-    const uint32_t clear = 1u << code_size;
-    const uint32_t end = clear + 1;
-    uint32_t next = end + 1;
-    int width = code_size + 1;
-    int32_t string = -1;  // the code of the pixels read and not yet sent
-    uint64_t bits = 0;
-    int bit_count = 0;
-
-    LzwCoder(LzwDictionary& dictionary, std::vector<uint8_t>& into, int size, size_t pixels)
-        : d(dictionary), bytes(into), code_size(size)
-    {
-        bytes.resize(2 * pixels + 16);
-        out = bytes.data();
-        d.clear();
-        send(clear);
-    }
-
-    void send(uint32_t code)
-    {
-        bits |= uint64_t(code) << bit_count;
-        bit_count += width;
-        if (bit_count >= 32) {
-            const uint32_t word = uint32_t(bits);
-            std::memcpy(out, &word, 4);
-            out += 4;
-            bits >>= 32;
-            bit_count -= 32;
-        }
-    }
-
-    void put(uint8_t pixel)
-    {
-        if (string < 0) [[unlikely]] {
-            string = pixel;
-            return;
-        }
-        const uint32_t key = (uint32_t(string) << 8 | pixel) + 1;
-        uint32_t slot = LzwDictionary::home(uint32_t(string), LzwDictionary::pixel_part(pixel));
-        for (uint32_t held = d.pair[slot]; held != 0; held = d.pair[slot]) {
-            if (held == key) {
-                string = d.code[slot];
-                return;
-            }
-            slot = (slot + 1) & (LzwDictionary::SLOTS - 1);
-        }
-        send(uint32_t(string));
-        if (next < LZW_CODES) {
-            d.pair[slot] = key;
-            d.code[slot] = uint16_t(next);
-            ++next;
-            // The decoder adds each entry one code later than we do, so
-            // the width grows once the code just given no longer fits.
-            if (next > (1u << width) && width < LZW_BITS) ++width;
-        } else {
-            send(clear);
-            d.clear();
-            next = end + 1;
-            width = code_size + 1;
-        }
-        string = pixel;
-    }
-
-    // The last string, then the end code at the width the decoder has
-    // reached by then: it adds an entry on reading the last string too.
-    void finish()
-    {
-        if (string >= 0) {
-            send(uint32_t(string));
-            if (next < LZW_CODES && next + 1 > (1u << width) && width < LZW_BITS) ++width;
-        }
-        send(end);
-        for (; bit_count > 0; bit_count -= 8, bits >>= 8) *out++ = uint8_t(bits);
-        bytes.resize(size_t(out - bytes.data()));
-    }
-};
 
 // The bits that hold every index below `count`, at least `least`.
 int bits_for(int count, int least)
@@ -333,7 +229,7 @@ struct GifRecordingState {
     bool screen_written = false;
     // Neither it nor the sink's buffer is cleared before use: a recording
     // touches only the memory it needs.
-    std::unique_ptr<LzwDictionary> lzw{new LzwDictionary};
+    std::unique_ptr<GifLzwDictionary> lzw{new GifLzwDictionary};
 
     // ---- the global colour table, filled as colours first appear and
     // written into its place when the file closes
@@ -581,14 +477,7 @@ bool choose_table(State& s, const GifPicture& picture, const bool* needed, bool 
 // The form's indexes compressed, each pixel a square of scale x scale.
 void compress(State& s, GifForm& form, const Rect& r, int scale)
 {
-    LzwCoder coder(*s.lzw, form.code, form.code_size, size_t(r.width * scale) * size_t(r.height * scale));
-    for (int y = 0; y < r.height; ++y) {
-        const uint8_t* row = form.indexes.data() + size_t(y) * size_t(r.width);
-        for (int copy = 0; copy < scale; ++copy)
-            for (int x = 0; x < r.width; ++x)
-                for (int n = 0; n < scale; ++n) coder.put(row[x]);
-    }
-    coder.finish();
+    gif_lzw_encode(*s.lzw, form.indexes.data(), r.width, r.height, scale, form.code_size, form.code);
 }
 
 // A form of the frame, its table and indexes: with every pixel of the
