@@ -1,8 +1,8 @@
 // The display into a GIF: a scan of just the recorded part of each frame,
-// which keeps a recording of the tile view nearly free, and none at all of
-// a frame the platform says is the one before it again (picture_changes),
-// which keeps a recording of the whole display nearly free while little
-// moves; and the run's messages about it.
+// which keeps a recording of the tile view nearly free; for a large part,
+// none at all of a frame the platform says is the one before it again
+// (picture_changes), which keeps a recording of the whole display cheap
+// while little moves; and the run's messages about it.
 #include "capture/screen_recorder.h"
 
 #include <sys/stat.h>
@@ -15,6 +15,10 @@
 namespace {
 
 constexpr int USER_RECORDING_SCALE = 2;
+// The platform's watch (picture_watch) costs the frame copy of every frame
+// that changes a store more; it pays where the scan it spares is large,
+// from a quarter of the display on. A tile view's scan is cheaper.
+constexpr int WATCHED_PIXELS = 320 * 200 / 4;
 
 bool file_exists(const std::string& path)
 {
@@ -42,8 +46,8 @@ bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int
         report(frame, "cannot write", reason);
         return false;
     }
-    if (!watching_) pc::picture_watch(true);
-    watching_ = true;
+    watching_ = region.width == 0 || region.width * region.height >= WATCHED_PIXELS;
+    if (watching_) pc::picture_watch(true);
     looked_ = false;
     return true;
 }
@@ -52,8 +56,8 @@ void ScreenRecorder::frame_shown(uint64_t frame)
 {
     if (!recording_.active()) return;
     const double seconds = 1.0 / pc::refresh_rate_hz();
-    const uint64_t changes = pc::picture_changes();
-    if (looked_ && changes == changes_seen_) {
+    const uint64_t changes = watching_ ? pc::picture_changes() : 0;
+    if (watching_ && looked_ && changes == changes_seen_) {
         recording_.add_same_frame(seconds);
         return;
     }
