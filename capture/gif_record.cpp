@@ -20,7 +20,9 @@
 // again and again (a played sequence loops over its tiles): the pictures
 // shown lately are known by number, and the frame written for the change
 // from one to another is kept and, when that change comes again, written
-// again as it is, with its new delay.
+// again as it is, with its new delay. A frame that shows a known picture
+// again is found as it lies in the scan, and that picture stands for it:
+// each picture is taken once, and never copied after.
 #include "capture/gif_record.h"
 
 #include <limits.h>
@@ -49,6 +51,7 @@ constexpr size_t SINK_BUFFER = 64 * 1024;
 constexpr size_t KEPT_PICTURES = 16;             // pictures known by number
 constexpr size_t KEPT_FRAMES = 64;               // frames kept for reuse
 constexpr size_t KEPT_BYTES = size_t(32) << 20;  // the memory either may take
+constexpr size_t SPARE_PICTURES = 2;             // forgotten, kept to take new ones into
 // A bound on the pictures held, 2560 x 1920 at most, whatever a caller asks.
 constexpr int SCALE_MAX = 8;
 
@@ -163,12 +166,12 @@ void pack_colours(const uint8_t (*rgb)[3], Colour* out)
     for (int i = 0; i < COLOURS; ++i) out[i] = Colour(rgb[i][0]) << 16 | Colour(rgb[i][1]) << 8 | rgb[i][2];
 }
 
-// A picture the GIF showed lately, known by a number that is never given
-// again, so that a change from one to another can be found when it comes
-// back.
+// A picture shown lately, known by a number that is never given again, so
+// that a change from one to another can be found when it comes back. Once
+// known it is not changed: it is shared by every place it stands in.
 struct GifKnown {
     uint64_t id = 0;
-    std::shared_ptr<const GifPicture> picture;
+    std::shared_ptr<GifPicture> picture;
 };
 
 // A frame as written for the change from picture `from` to picture `to`:
@@ -240,8 +243,7 @@ struct GifRecordingState {
     // ---- what the GIF shows so far, for the next frame's changes; the
     // pictures shown lately, and the frames written between them, the
     // newest last
-    std::shared_ptr<const GifPicture> shown;
-    uint64_t shown_id = 0;
+    GifKnown shown;
     std::deque<GifKnown> known;
     size_t known_bytes = 0;
     uint64_t next_id = 1;
@@ -249,10 +251,12 @@ struct GifRecordingState {
     size_t kept_bytes = 0;
 
     // ---- the pictures and their times
-    // Swapped as the pictures move on, so held apart.
-    std::unique_ptr<GifPicture> incoming = std::make_unique<GifPicture>();  // the frame being looked at
-    std::unique_ptr<GifPicture> current = std::make_unique<GifPicture>();   // the picture showing, its time growing
-    std::unique_ptr<GifPicture> held = std::make_unique<GifPicture>();      // the last closed, not yet written
+    GifKnown current;  // the picture showing, its time growing
+    GifKnown held;     // the last closed, not yet written
+    // Pictures known no more and standing nowhere, for new ones to be
+    // taken into, and room to take a frame that does not cover the region.
+    std::vector<std::shared_ptr<GifPicture>> spare;
+    std::unique_ptr<GifPicture> scratch;
     bool has_current = false;
     bool showing = false;  // the last frame added showed the current picture
     bool has_held = false;
@@ -314,15 +318,28 @@ bool same_rows(const uint8_t* a, size_t pitch, const uint8_t* b, size_t width, i
     return true;
 }
 
+bool covers(const pc::ScanFrame& frame, const GifRegion& r)
+{
+    return r.x + r.width <= frame.width && r.y + r.height <= frame.height;
+}
+
+// The frame taken, for the few that do not cover the region, which are
+// compared as taken.
+const GifPicture& taken(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
+{
+    if (!s.scratch) s.scratch = std::make_unique<GifPicture>();
+    take_picture(s, frame, colours, *s.scratch);
+    return *s.scratch;
+}
+
 // Whether the frame looks as `picture` does, compared where it lies,
 // without a copy: most frames show what the one before them showed, in the
 // same indexes and colours, which a comparison of the bytes settles.
 bool frame_shows(State& s, const pc::ScanFrame& frame, const FrameColours& colours, const GifPicture& picture)
 {
     const GifRegion& r = s.region;
-    if (r.x + r.width > frame.width || r.y + r.height > frame.height) {
-        take_picture(s, frame, colours, *s.incoming);
-        const GifPicture& in = *s.incoming;
+    if (!covers(frame, r)) {
+        const GifPicture& in = taken(s, frame, colours);
         return rows_look_alike(in.pixels.data(), in.colour, picture.pixels.data(), picture.colour,
                                int(in.pixels.size()));
     }
@@ -367,8 +384,8 @@ Rect changed_rect(State& s, const GifPicture& picture)
 {
     const int w = s.region.width, h = s.region.height;
     Rect r{0, 0, w, h};
-    if (s.shown) {
-        const GifPicture& was = *s.shown;
+    if (s.shown.picture) {
+        const GifPicture& was = *s.shown.picture;
         const bool same_colours = std::memcmp(picture.rgb, was.rgb, sizeof was.rgb) == 0;
         int x0 = w, x1 = -1, y0 = h, y1 = -1;
         for (int y = 0; y < h; ++y) {
@@ -392,12 +409,13 @@ Rect changed_rect(State& s, const GifPicture& picture)
         const size_t at = size_t(r.y + y) * size_t(w) + size_t(r.x);
         const uint8_t* a = picture.pixels.data() + at;
         uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
-        if (!s.shown) {
+        if (!s.shown.picture) {
             std::memset(changed, 1, size_t(r.width));
             continue;
         }
-        const uint8_t* b = s.shown->pixels.data() + at;
-        for (int x = 0; x < r.width; ++x) changed[x] = picture.colour[a[x]] != s.shown->colour[b[x]];
+        const GifPicture& was = *s.shown.picture;
+        const uint8_t* b = was.pixels.data() + at;
+        for (int x = 0; x < r.width; ++x) changed[x] = picture.colour[a[x]] != was.colour[b[x]];
     }
     return r;
 }
@@ -577,21 +595,51 @@ void make_frame(State& s, const GifPicture& picture)
     frame_bytes(s, best, r, s.frame);
 }
 
-// The number of a picture the GIF showed lately, or a new one for a
-// picture not among them, which joins them; the oldest go first when there
-// are too many or they take too much.
-const GifKnown& known(State& s, const GifPicture& picture)
+// The known picture the frame is, index for index and in the same
+// colours, found where the frame lies; null for none. The picture showing
+// is not among those looked at: the frame looks otherwise.
+const GifKnown* find_known(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
 {
-    for (auto k = s.known.rbegin(); k != s.known.rend(); ++k)
-        if (std::memcmp(k->picture->rgb, picture.rgb, sizeof picture.rgb) == 0 &&
-            k->picture->pixels == picture.pixels)
-            return *k;
-    s.known.push_back(GifKnown{s.next_id++, std::make_shared<const GifPicture>(picture)});
-    s.known_bytes += picture.pixels.size();
-    while (s.known.size() > KEPT_PICTURES || (s.known.size() > 1 && s.known_bytes > KEPT_BYTES)) {
-        s.known_bytes -= s.known.front().picture->pixels.size();
-        s.known.pop_front();
+    const GifRegion& r = s.region;
+    const size_t width = size_t(r.width);
+    const bool whole = covers(frame, r);
+    const uint8_t* first = whole ? frame.pixels + size_t(r.y) * size_t(frame.width) + size_t(r.x)
+                                 : taken(s, frame, colours).pixels.data();
+    const size_t pitch = whole ? size_t(frame.width) : width;
+    for (auto k = s.known.rbegin(); k != s.known.rend(); ++k) {
+        if (s.has_current && k->id == s.current.id) continue;
+        const GifPicture& p = *k->picture;
+        if (std::memcmp(colours.rgb, p.rgb, sizeof p.rgb) == 0 && same_rows(first, pitch, p.pixels.data(), width, r.height))
+            return &*k;
     }
+    return nullptr;
+}
+
+// The oldest known picture is forgotten; standing nowhere else (showing,
+// held or shown), its memory takes the next new picture.
+void forget_oldest(State& s)
+{
+    GifKnown& oldest = s.known.front();
+    s.known_bytes -= oldest.picture->pixels.size();
+    if (oldest.picture.use_count() == 1 && s.spare.size() < SPARE_PICTURES) s.spare.push_back(std::move(oldest.picture));
+    s.known.pop_front();
+}
+
+// The frame as a new picture, known from now on under a new number; the
+// oldest go when there are too many or they take too much.
+GifKnown remember(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
+{
+    std::shared_ptr<GifPicture> picture;
+    if (s.spare.empty()) {
+        picture = std::make_shared<GifPicture>();
+    } else {
+        picture = std::move(s.spare.back());
+        s.spare.pop_back();
+    }
+    take_picture(s, frame, colours, *picture);
+    s.known.push_back(GifKnown{s.next_id++, picture});
+    s.known_bytes += picture->pixels.size();
+    while (s.known.size() > KEPT_PICTURES || (s.known.size() > 1 && s.known_bytes > KEPT_BYTES)) forget_oldest(s);
     return s.known.back();
 }
 
@@ -614,20 +662,18 @@ void keep(State& s, uint64_t from, uint64_t to, const std::vector<uint8_t>& byte
 
 // One GIF frame, drawn over the picture the GIF shows: the frame written
 // for the same change before, or a new one, kept.
-bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::string& reason)
+bool write_frame(State& s, const GifKnown& to, uint64_t delay, std::string& reason)
 {
-    const GifKnown& to = known(s, picture);
-    GifKept* kept = find_kept(s, s.shown_id, to.id);
+    GifKept* kept = find_kept(s, s.shown.id, to.id);
     if (kept == nullptr) {
-        make_frame(s, picture);
-        keep(s, s.shown_id, to.id, s.frame);
+        make_frame(s, *to.picture);
+        keep(s, s.shown.id, to.id, s.frame);
         kept = &s.kept.back();
     }
     kept->bytes[DELAY_AT] = uint8_t(delay & 0xFF);
     kept->bytes[DELAY_AT + 1] = uint8_t(delay >> 8);
     sink_bytes(s.sink, kept->bytes.data(), kept->bytes.size());
-    s.shown = to.picture;
-    s.shown_id = to.id;
+    s.shown = to;
     return write_failed(s, reason);
 }
 
@@ -665,16 +711,17 @@ bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::st
     if (!s.screen_written) write_screen(s, frame);
     FrameColours colours;
     colours_of(frame, colours);
-    if (s.has_current && frame_shows(s, frame, colours, *s.current)) {
+    if (s.has_current && frame_shows(s, frame, colours, *s.current.picture)) {
         s.current_seconds += seconds;
         return true;
     }
-    take_picture(s, frame, colours, *s.incoming);
+    const GifKnown* known = find_known(s, frame, colours);
+    const GifKnown picture = known != nullptr ? *known : remember(s, frame, colours);
     if (s.has_current && !close_current(reason)) {
         abandon();
         return false;
     }
-    std::swap(s.incoming, s.current);
+    s.current = picture;
     s.has_current = true;
     s.current_seconds = seconds;
     return true;
@@ -717,7 +764,7 @@ bool GifRecording::close_current(std::string& reason)
     const uint64_t delay = total - s.assigned;
     if (delay < SHORTEST_DELAY) return true;
     if (s.has_held && !write_held(reason)) return false;
-    std::swap(s.held, s.current);
+    s.held = s.current;
     s.has_held = true;
     s.held_delay = delay;
     s.assigned = total;
@@ -741,7 +788,7 @@ bool GifRecording::close_last(std::string& reason)
         return true;
     }
     if (s.has_held && !write_held(reason)) return false;
-    std::swap(s.held, s.current);
+    s.held = s.current;
     s.has_held = true;
     s.held_delay = std::max(delay, SHORTEST_DELAY);
     s.assigned += s.held_delay;
@@ -756,7 +803,7 @@ bool GifRecording::write_held(std::string& reason)
     const uint64_t parts = (delay + LONGEST_DELAY - 1) / LONGEST_DELAY;
     for (uint64_t i = 0; i < parts; ++i) {
         const uint64_t part = delay / parts + (i < delay % parts ? 1 : 0);
-        if (!write_frame(s, *s.held, part, reason)) return false;
+        if (!write_frame(s, s.held, part, reason)) return false;
         ++frames_written_;
     }
     hundredths_written_ += delay;
