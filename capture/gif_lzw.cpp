@@ -33,8 +33,8 @@ constexpr uint32_t CODE_MASK = LZW_CODES - 1;
 // code, and the pixel, spread them well enough.
 uint32_t home(uint32_t string, uint32_t pixel) { return (string * 33 + pixel * 0x49) & SLOT_MASK; }
 
-// The most bytes `symbols` pixels can add to the code: 12 bits each, and
-// now and then a clear code as well.
+// The most bytes `symbols` pixels can add to the code: 12 bits each, now
+// and then a clear code as well, and the eight bytes a code is stored in.
 size_t room_for(size_t symbols) { return 2 * symbols + 16; }
 
 // One image's codes, packed as they go into the dictionary's work space.
@@ -90,17 +90,17 @@ private:
         width_ = first_width_;
     }
 
+    // A code onto the bits, and the whole bytes out: eight are stored
+    // whatever their number, which room_for leaves room for, so that no
+    // branch waits on how many bits there are.
     void send(uint32_t code)
     {
         bits_ |= uint64_t(code) << bit_count_;
         bit_count_ += width_;
-        if (bit_count_ >= 32) {
-            const uint32_t word = uint32_t(bits_);
-            std::memcpy(d_.packed.data() + used_, &word, 4);
-            used_ += 4;
-            bits_ >>= 32;
-            bit_count_ -= 32;
-        }
+        std::memcpy(d_.packed.data() + used_, &bits_, 8);
+        used_ += size_t(bit_count_ >> 3);
+        bits_ >>= bit_count_ & ~7;
+        bit_count_ &= 7;
     }
 
     // Sends the string `sent` and gives it and the pixel after it the next
