@@ -172,6 +172,7 @@ void pack_colours(const uint8_t (*rgb)[3], Colour* out)
 struct GifKnown {
     uint64_t id = 0;
     std::shared_ptr<GifPicture> picture;
+    uint64_t next = 0;  // the picture that came after it last time, 0 for none yet
 };
 
 // A frame as written for the change from picture `from` to picture `to`:
@@ -595,9 +596,19 @@ void make_frame(State& s, const GifPicture& picture)
     frame_bytes(s, best, r, s.frame);
 }
 
+GifKnown* known_by_id(State& s, uint64_t id)
+{
+    for (GifKnown& k : s.known)
+        if (k.id == id) return &k;
+    return nullptr;
+}
+
 // The known picture the frame is, index for index and in the same
-// colours, found where the frame lies; null for none. The picture showing
-// is not among those looked at: the frame looks otherwise.
+// colours, found where the frame lies; null for none. A sequence that
+// loops shows its pictures in the same order again, so the one that came
+// after the picture showing last time is looked at first, then the others
+// newest first; the picture showing is not among them: the frame looks
+// otherwise.
 const GifKnown* find_known(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
 {
     const GifRegion& r = s.region;
@@ -606,12 +617,16 @@ const GifKnown* find_known(State& s, const pc::ScanFrame& frame, const FrameColo
     const uint8_t* first = whole ? frame.pixels + size_t(r.y) * size_t(frame.width) + size_t(r.x)
                                  : taken(s, frame, colours).pixels.data();
     const size_t pitch = whole ? size_t(frame.width) : width;
-    for (auto k = s.known.rbegin(); k != s.known.rend(); ++k) {
-        if (s.has_current && k->id == s.current.id) continue;
-        const GifPicture& p = *k->picture;
-        if (std::memcmp(colours.rgb, p.rgb, sizeof p.rgb) == 0 && same_rows(first, pitch, p.pixels.data(), width, r.height))
-            return &*k;
-    }
+    const auto is = [&](const GifKnown& k) {
+        const GifPicture& p = *k.picture;
+        return std::memcmp(colours.rgb, p.rgb, sizeof p.rgb) == 0 &&
+               same_rows(first, pitch, p.pixels.data(), width, r.height);
+    };
+    const GifKnown* showing = s.has_current ? known_by_id(s, s.current.id) : nullptr;
+    const GifKnown* after = showing != nullptr && showing->next != 0 ? known_by_id(s, showing->next) : nullptr;
+    if (after != nullptr && is(*after)) return after;
+    for (auto k = s.known.rbegin(); k != s.known.rend(); ++k)
+        if (&*k != showing && &*k != after && is(*k)) return &*k;
     return nullptr;
 }
 
@@ -717,6 +732,7 @@ bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::st
     }
     const GifKnown* known = find_known(s, frame, colours);
     const GifKnown picture = known != nullptr ? *known : remember(s, frame, colours);
+    if (GifKnown* showing = s.has_current ? known_by_id(s, s.current.id) : nullptr) showing->next = picture.id;
     if (s.has_current && !close_current(reason)) {
         abandon();
         return false;
