@@ -379,7 +379,7 @@ void write_screen(State& s, const pc::ScanFrame& frame)
 
 // The smallest rectangle holding every pixel whose colour is not what the
 // GIF shows already, and which of its pixels those are; the whole picture
-// for the first frame. A picture that looks as the GIF does already still
+// for the first frame, whose every pixel is drawn (no `changed` then). A picture that looks as the GIF does already still
 // needs a frame for its time: one pixel, unchanged.
 Rect changed_rect(State& s, const GifPicture& picture)
 {
@@ -405,17 +405,15 @@ Rect changed_rect(State& s, const GifPicture& picture)
         }
         r = x1 < 0 ? Rect{0, 0, 1, 1} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
+    s.changed.clear();
+    if (!s.shown.picture) return r;
     s.changed.resize(size_t(r.width) * size_t(r.height));
+    const GifPicture& was = *s.shown.picture;
     for (int y = 0; y < r.height; ++y) {
         const size_t at = size_t(r.y + y) * size_t(w) + size_t(r.x);
         const uint8_t* a = picture.pixels.data() + at;
-        uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
-        if (!s.shown.picture) {
-            std::memset(changed, 1, size_t(r.width));
-            continue;
-        }
-        const GifPicture& was = *s.shown.picture;
         const uint8_t* b = was.pixels.data() + at;
+        uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
         for (int x = 0; x < r.width; ++x) changed[x] = picture.colour[a[x]] != was.colour[b[x]];
     }
     return r;
@@ -508,7 +506,7 @@ bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transpar
     const int w = s.region.width;
     for (int y = 0; y < r.height; ++y) {
         const uint8_t* row = picture.pixels.data() + size_t(r.y + y) * size_t(w) + size_t(r.x);
-        const uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
+        const uint8_t* changed = transparent ? s.changed.data() + size_t(y) * size_t(r.width) : nullptr;
         for (int x = 0; x < r.width; ++x)
             if (!transparent || changed[x]) needed[row[x]] = true;
     }
@@ -519,7 +517,7 @@ bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transpar
     const uint8_t clear = uint8_t(std::max(form.transparent, 0));
     for (int y = 0; y < r.height; ++y) {
         const uint8_t* row = picture.pixels.data() + size_t(r.y + y) * size_t(w) + size_t(r.x);
-        const uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
+        const uint8_t* changed = transparent ? s.changed.data() + size_t(y) * size_t(r.width) : nullptr;
         uint8_t* out = form.indexes.data() + size_t(y) * size_t(r.width);
         for (int x = 0; x < r.width; ++x) out[x] = !transparent || changed[x] ? index_of[row[x]] : clear;
     }
@@ -542,6 +540,7 @@ void table_bytes(const Colour* table, int count, uint8_t* out)
 void frame_bytes(const State& s, const GifForm& form, const Rect& r, std::vector<uint8_t>& out)
 {
     out.clear();
+    out.reserve(32 + size_t(3 * form.table_size) + form.code.size() + form.code.size() / SUB_BLOCK + 1);
     const uint8_t control[] = {EXTENSION, GRAPHIC_CONTROL, 4,
                                uint8_t(LEAVE_IN_PLACE | (form.transparent >= 0 ? HAS_TRANSPARENT : 0)), 0, 0,
                                uint8_t(std::max(form.transparent, 0)), 0};
@@ -578,7 +577,7 @@ void make_frame(State& s, const GifPicture& picture)
     GifForm& transparent = s.forms[1];
     make_form(s, picture, r, false, opaque);
     // With every pixel changed, the transparent index would stand for none.
-    const bool some_stay = std::find(s.changed.begin(), s.changed.end(), 0) != s.changed.end();
+    const bool some_stay = std::find(s.changed.begin(), s.changed.end(), 0) != s.changed.end();  // none for the first
     const bool both = some_stay && make_form(s, picture, r, true, transparent);
     // Scaled, the two forms are weighed by their unscaled code, which ranks
     // them as the scaled does at a fraction of the work, and only the one
@@ -665,10 +664,11 @@ GifKept* find_kept(State& s, uint64_t from, uint64_t to)
     return nullptr;
 }
 
-void keep(State& s, uint64_t from, uint64_t to, const std::vector<uint8_t>& bytes)
+// The frame's bytes are kept as they are, not copied.
+void keep(State& s, uint64_t from, uint64_t to, std::vector<uint8_t>&& bytes)
 {
-    s.kept.push_back(GifKept{from, to, bytes});
     s.kept_bytes += bytes.size();
+    s.kept.push_back(GifKept{from, to, std::move(bytes)});
     while (s.kept.size() > KEPT_FRAMES || (s.kept.size() > 1 && s.kept_bytes > KEPT_BYTES)) {
         s.kept_bytes -= s.kept.front().bytes.size();
         s.kept.pop_front();
@@ -682,7 +682,7 @@ bool write_frame(State& s, const GifKnown& to, uint64_t delay, std::string& reas
     GifKept* kept = find_kept(s, s.shown.id, to.id);
     if (kept == nullptr) {
         make_frame(s, *to.picture);
-        keep(s, s.shown.id, to.id, s.frame);
+        keep(s, s.shown.id, to.id, std::move(s.frame));
         kept = &s.kept.back();
     }
     kept->bytes[DELAY_AT] = uint8_t(delay & 0xFF);
