@@ -21,8 +21,10 @@
 // file it opens for its first argument, by its own naming rule (empty when
 // it refuses the name), the script name of the key that makes it load that
 // file again, how many times it has opened a sheet file so far, and whether
-// a file holds a whole picture, as a finished save leaves it; a program
-// without them cannot be watched. For the sheet loader (pcx/pcx.h): the
+// a file holds a whole picture, as a finished save leaves it (asked on a
+// thread of the watch's own, beside the program's loads, so it shares no
+// state with them and is none of them); a program without them cannot be
+// watched. For the sheet loader (pcx/pcx.h): the
 // palette entries the program draws with and their colours, its tiles in
 // the picture it takes (none: no --grid), and whether it has a panel whose
 // colours --panel-colours keeps.

@@ -116,16 +116,24 @@ void WatchRules::changed(int64_t now_ms)
 {
     state_ = State::Settling;
     last_change_ms_ = now_ms;
+    stale_ = checking_;
 }
 
 void WatchRules::reloaded()
 {
-    if (state_ == State::AwaitingReload) state_ = State::Idle;
+    if (state_ != State::AwaitingReload) return;
+    state_ = State::Idle;
+    stale_ = checking_;
 }
 
 bool WatchRules::key_due(int64_t now_ms, const std::function<bool()>& reads_whole)
 {
-    if (lost_) return false;
+    return check_due(now_ms) && checked(now_ms, reads_whole());
+}
+
+bool WatchRules::check_due(int64_t now_ms)
+{
+    if (lost_ || checking_) return false;
     switch (state_) {
     case State::Idle: return false;
     case State::Settling:
@@ -135,8 +143,19 @@ bool WatchRules::key_due(int64_t now_ms, const std::function<bool()>& reads_whol
         if (now_ms < next_key_ms_) return false;
         break;
     }
-    // A half-written or vanished file would end the program at its reload.
-    if (!reads_whole()) {
+    checking_ = true;
+    stale_ = false;
+    return true;
+}
+
+bool WatchRules::checked(int64_t now_ms, bool whole)
+{
+    if (!checking_) return false;
+    checking_ = false;
+    if (stale_) return false;
+    // A half-written, vanished or refused file would only be refused again
+    // at its reload, and one half-written be shown before it is whole.
+    if (!whole) {
         state_ = State::Idle;
         return false;
     }
@@ -149,6 +168,7 @@ void WatchRules::folder_lost(int64_t now_ms)
 {
     lost_ = true;
     state_ = State::Idle;
+    stale_ = checking_;
     next_look_ms_ = now_ms;
 }
 
@@ -168,7 +188,7 @@ void WatchRules::folder_found(int64_t now_ms)
 // ---------------------------------------------------------------- SheetWatch
 
 SheetWatch::SheetWatch(uint64_t (*sheet_loads)(), bool (*sheet_whole)(const char* path))
-    : sheet_loads_(sheet_loads), sheet_whole_(sheet_whole)
+    : sheet_loads_(sheet_loads), check_(sheet_whole)
 {
 }
 
@@ -187,7 +207,7 @@ bool SheetWatch::start(const std::string& path, std::string& reason)
         reason = cannot_watch(folder_);
         return false;
     }
-    return watch_folder(reason);
+    return watch_folder(reason) && check_.start(reason);
 }
 
 bool SheetWatch::watch_folder(std::string& reason)
@@ -210,20 +230,17 @@ bool SheetWatch::key_due(int64_t now_ms)
     // A load since the last call was the program's. It is taken before the
     // saves read now, which may have come after it: at worst one reload
     // more, never a save left unshown.
-    if (sheet_loads_() != loads_seen_) rules_.reloaded();
+    const uint64_t loads = sheet_loads_();
+    if (loads != loads_seen_) rules_.reloaded();
+    loads_seen_ = loads;
     read_events(now_ms);
     look_for_folder(now_ms);
-    bool checked = false;
-    const bool due = rules_.key_due(now_ms, [this, &checked] {
-        checked = true;
-        return sheet_whole_(path_.c_str());
-    });
-    // The check may open the file too, and is no reload.
-    loads_seen_ = sheet_loads_();
-    if (!checked) return due;
-    read_events(now_ms);
-    // A save that began while the file was being read takes the key back.
-    return due && rules_.awaiting_reload();
+    // The answer is taken after the saves read now: one that began while
+    // the file was being read makes it stale.
+    bool whole = false;
+    if (check_.take(whole)) return rules_.checked(now_ms, whole);
+    if (!check_.busy() && rules_.check_due(now_ms) && !check_.begin(path_)) rules_.checked(now_ms, false);
+    return false;
 }
 
 // Reads every event queued so far.

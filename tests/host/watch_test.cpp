@@ -182,6 +182,17 @@ std::string sheet_bytes(int seed)
 // The program's side of the watch, as ktv and kinetta give it.
 bool sheet_whole(const char* path) { return pcx_check_whole(path) == 0; }
 
+// The watch asked at now_ms, as a retrace asks it. A check it begins has
+// its answer taken at a later call: here at the same time, once the check
+// is over, so that the clock stays the test's.
+bool due(SheetWatch& watch, int64_t now_ms)
+{
+    if (watch.key_due(now_ms)) return true;
+    if (!watch.checking()) return false;
+    watch.wait_for_check();
+    return watch.key_due(now_ms);
+}
+
 // What the program does on the key: it loads the file again, through
 // pcx_load.
 void program_reloads(const std::string& path)
@@ -199,11 +210,11 @@ void expect_a_key_after_each_save(SheetWatch& watch, const std::string& saved, c
 {
     for (const SaveStyle& style : save_styles()) {
         style.save(saved, sheet_bytes(int(t)));
-        EXPECT_FALSE(watch.key_due(t)) << style.name;
-        EXPECT_FALSE(watch.key_due(t + QUIET - 1)) << style.name;
-        EXPECT_TRUE(watch.key_due(t + QUIET)) << style.name;
+        EXPECT_FALSE(due(watch, t)) << style.name;
+        EXPECT_FALSE(due(watch, t + QUIET - 1)) << style.name;
+        EXPECT_TRUE(due(watch, t + QUIET)) << style.name;
         program_reloads(loaded);
-        EXPECT_FALSE(watch.key_due(t + QUIET + REPEAT)) << style.name << ": reloaded, no more keys";
+        EXPECT_FALSE(due(watch, t + QUIET + REPEAT)) << style.name << ": reloaded, no more keys";
         t += 10000;
     }
 }
@@ -233,15 +244,15 @@ TEST_F(SheetWatchTest, EverySaveStyleGivesTheKeyAfterTheQuietTime)
 TEST_F(SheetWatchTest, NeitherTheWatchsOwnReadNorAnotherReaderIsAReload)
 {
     write_file(path_, sheet_bytes(1));
-    EXPECT_FALSE(watch_.key_due(0));
-    ASSERT_TRUE(watch_.key_due(QUIET));
-    EXPECT_TRUE(watch_.key_due(QUIET + REPEAT)) << "the program has not loaded the file";
+    EXPECT_FALSE(due(watch_, 0));
+    ASSERT_TRUE(due(watch_, QUIET));
+    EXPECT_TRUE(due(watch_, QUIET + REPEAT)) << "the program has not loaded the file";
     std::FILE* f = std::fopen(path_.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    EXPECT_TRUE(watch_.key_due(QUIET + 2 * REPEAT)) << "someone else read the file";
+    EXPECT_TRUE(due(watch_, QUIET + 2 * REPEAT)) << "someone else read the file";
     program_reloads(path_);
-    EXPECT_FALSE(watch_.key_due(QUIET + 3 * REPEAT));
+    EXPECT_FALSE(due(watch_, QUIET + 3 * REPEAT));
 }
 
 // The program may load the sheet and the next save come before the watch
@@ -249,12 +260,12 @@ TEST_F(SheetWatchTest, NeitherTheWatchsOwnReadNorAnotherReaderIsAReload)
 TEST_F(SheetWatchTest, ASaveRightAfterTheReloadGetsAKeyOfItsOwn)
 {
     write_file(path_, sheet_bytes(1));
-    ASSERT_FALSE(watch_.key_due(0));
-    ASSERT_TRUE(watch_.key_due(QUIET));
+    ASSERT_FALSE(due(watch_, 0));
+    ASSERT_TRUE(due(watch_, QUIET));
     program_reloads(path_);
     write_file(path_, sheet_bytes(2));
-    EXPECT_FALSE(watch_.key_due(QUIET + 1));
-    EXPECT_TRUE(watch_.key_due(2 * QUIET + 1));
+    EXPECT_FALSE(due(watch_, QUIET + 1));
+    EXPECT_TRUE(due(watch_, 2 * QUIET + 1));
 }
 
 TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
@@ -272,9 +283,9 @@ TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
     int64_t t = 0;
     for (const auto& c : cut) {
         write_file(path_, c.bytes);
-        EXPECT_FALSE(watch_.key_due(t)) << c.what;
-        EXPECT_FALSE(watch_.key_due(t + QUIET)) << c.what;
-        EXPECT_FALSE(watch_.key_due(t + QUIET + 5000)) << c.what;
+        EXPECT_FALSE(due(watch_, t)) << c.what;
+        EXPECT_FALSE(due(watch_, t + QUIET)) << c.what;
+        EXPECT_FALSE(due(watch_, t + QUIET + 5000)) << c.what;
         t += 10000;
     }
     // The rest written: the save is complete.
@@ -283,14 +294,14 @@ TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
     const std::string rest = whole.substr(cut[3].bytes.size());
     ASSERT_EQ(std::fwrite(rest.data(), 1, rest.size(), f), rest.size());
     std::fclose(f);
-    EXPECT_FALSE(watch_.key_due(t));
-    EXPECT_TRUE(watch_.key_due(t + QUIET));
+    EXPECT_FALSE(due(watch_, t));
+    EXPECT_TRUE(due(watch_, t + QUIET));
 
     ASSERT_EQ(std::remove(path_.c_str()), 0);
     t += 10000;
-    EXPECT_FALSE(watch_.key_due(t));
-    EXPECT_FALSE(watch_.key_due(t + QUIET));
-    EXPECT_FALSE(watch_.key_due(t + QUIET + REPEAT)) << "no key for a sheet that is not there";
+    EXPECT_FALSE(due(watch_, t));
+    EXPECT_FALSE(due(watch_, t + QUIET));
+    EXPECT_FALSE(due(watch_, t + QUIET + REPEAT)) << "no key for a sheet that is not there";
 }
 
 // The folder removed and made again: the watch says it lost the folder,
@@ -298,18 +309,18 @@ TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
 TEST_F(SheetWatchTest, AFolderRemovedAndMadeAgainIsWatchedAgain)
 {
     std::filesystem::remove_all(dir_);
-    EXPECT_FALSE(watch_.key_due(1000));
+    EXPECT_FALSE(due(watch_, 1000));
     EXPECT_FALSE(watch_.watching());
     EXPECT_EQ(watch_.folder_losses(), 1u);
     ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
-    EXPECT_FALSE(watch_.key_due(1000 + LOOK - 1));
+    EXPECT_FALSE(due(watch_, 1000 + LOOK - 1));
     EXPECT_FALSE(watch_.watching()) << "looked for again only after the look-again time";
-    EXPECT_FALSE(watch_.key_due(1000 + LOOK));
+    EXPECT_FALSE(due(watch_, 1000 + LOOK));
     EXPECT_TRUE(watch_.watching());
-    EXPECT_FALSE(watch_.key_due(1000 + LOOK + QUIET)) << "no sheet in the folder yet";
+    EXPECT_FALSE(due(watch_, 1000 + LOOK + QUIET)) << "no sheet in the folder yet";
     write_file(path_, sheet_bytes(4));
-    EXPECT_FALSE(watch_.key_due(10000));
-    EXPECT_TRUE(watch_.key_due(10000 + QUIET));
+    EXPECT_FALSE(due(watch_, 10000));
+    EXPECT_TRUE(due(watch_, 10000 + QUIET));
     program_reloads(path_);
     expect_a_key_after_each_save(watch_, path_, path_, 20000);
     EXPECT_EQ(watch_.folder_losses(), 1u);
@@ -321,18 +332,18 @@ TEST_F(SheetWatchTest, AFolderMovedAwayIsLostAndMovedBackIsASave)
 {
     const std::string away = dir_ + ".away";
     ASSERT_EQ(std::rename(dir_.c_str(), away.c_str()), 0);
-    EXPECT_FALSE(watch_.key_due(0));
+    EXPECT_FALSE(due(watch_, 0));
     EXPECT_FALSE(watch_.watching());
     write_file(away + "/sheet.pcx", sheet_bytes(5));
-    EXPECT_FALSE(watch_.key_due(LOOK));
-    EXPECT_FALSE(watch_.key_due(LOOK + QUIET));
+    EXPECT_FALSE(due(watch_, LOOK));
+    EXPECT_FALSE(due(watch_, LOOK + QUIET));
     ASSERT_EQ(std::rename(away.c_str(), dir_.c_str()), 0);
-    EXPECT_FALSE(watch_.key_due(2 * LOOK));
+    EXPECT_FALSE(due(watch_, 2 * LOOK));
     EXPECT_TRUE(watch_.watching());
-    EXPECT_FALSE(watch_.key_due(2 * LOOK + QUIET - 1));
-    EXPECT_TRUE(watch_.key_due(2 * LOOK + QUIET));
+    EXPECT_FALSE(due(watch_, 2 * LOOK + QUIET - 1));
+    EXPECT_TRUE(due(watch_, 2 * LOOK + QUIET));
     program_reloads(path_);
-    EXPECT_FALSE(watch_.key_due(2 * LOOK + QUIET + REPEAT));
+    EXPECT_FALSE(due(watch_, 2 * LOOK + QUIET + REPEAT));
     EXPECT_EQ(watch_.folder_losses(), 1u);
 }
 
@@ -346,22 +357,22 @@ TEST_F(SheetWatchTest, AFolderRemovedAmongEventsLostIsLostAllTheSame)
     // Each new file is two events: created, and closed after writing.
     for (int i = 0; i < queued / 2 + 100; ++i) write_file(dir_ + "/f" + std::to_string(i), "");
     std::filesystem::remove_all(dir_);
-    EXPECT_FALSE(watch_.key_due(0));
+    EXPECT_FALSE(due(watch_, 0));
     EXPECT_FALSE(watch_.watching());
     EXPECT_EQ(watch_.folder_losses(), 1u);
     ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
     write_file(path_, sheet_bytes(6));
-    EXPECT_FALSE(watch_.key_due(LOOK));
+    EXPECT_FALSE(due(watch_, LOOK));
     EXPECT_TRUE(watch_.watching());
-    EXPECT_TRUE(watch_.key_due(LOOK + QUIET)) << "the sheet found there is a save";
+    EXPECT_TRUE(due(watch_, LOOK + QUIET)) << "the sheet found there is a save";
 }
 
 TEST_F(SheetWatchTest, OtherFilesInTheFolderAreNotTheSheet)
 {
     write_file(dir_ + "/other.pcx", sheet_bytes(3));
     write_file(dir_ + "/sheet.pcx.bak", sheet_bytes(3));
-    EXPECT_FALSE(watch_.key_due(0));
-    EXPECT_FALSE(watch_.key_due(QUIET));
+    EXPECT_FALSE(due(watch_, 0));
+    EXPECT_FALSE(due(watch_, QUIET));
 }
 
 // inotify reports a save in the folder and under the name of the file
