@@ -5,16 +5,21 @@
 
 #include <system_error>
 
-SaveCheck::SaveCheck(bool (*whole)(const char* path)) : whole_(whole) {}
+SaveCheck::SaveCheck(bool (*whole)(const char* path)) : shared_(std::make_shared<Shared>())
+{
+    shared_->whole = whole;
+}
 
 SaveCheck::~SaveCheck()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->stop = true;
     }
-    asked_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    shared_->asked.notify_all();
+    if (!thread_.joinable()) return;
+    if (shared_->state == State::Asked) thread_.detach();
+    else thread_.join();
 }
 
 bool SaveCheck::start(std::string& reason)
@@ -24,7 +29,7 @@ bool SaveCheck::start(std::string& reason)
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread(run, shared_);
     } catch (const std::system_error& error) {
         reason = std::string("cannot start the thread that checks a save: ") + error.what();
     }
@@ -34,42 +39,42 @@ bool SaveCheck::start(std::string& reason)
 
 bool SaveCheck::begin(const std::string& path)
 {
-    if (state_ != State::Idle || !thread_.joinable()) return false;
+    if (shared_->state != State::Idle || !thread_.joinable()) return false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        path_ = path;
-        state_ = State::Asked;
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->path = path;
+        shared_->state = State::Asked;
     }
-    asked_.notify_one();
+    shared_->asked.notify_one();
     return true;
 }
 
 bool SaveCheck::take(bool& whole)
 {
-    if (state_ != State::Answered) return false;
-    whole = answer_;
-    state_ = State::Idle;
+    if (shared_->state != State::Answered) return false;
+    whole = shared_->answer;
+    shared_->state = State::Idle;
     return true;
 }
 
 void SaveCheck::wait()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    answered_.wait(lock, [this] { return state_ != State::Asked; });
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->answered.wait(lock, [this] { return shared_->state != State::Asked; });
 }
 
-void SaveCheck::run()
+void SaveCheck::run(const std::shared_ptr<Shared>& shared)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
-        asked_.wait(lock, [this] { return stop_ || state_ == State::Asked; });
-        if (stop_) return;
-        const std::string path = path_;
+        shared->asked.wait(lock, [&shared] { return shared->stop || shared->state == State::Asked; });
+        if (shared->stop) return;
+        const std::string path = shared->path;
         lock.unlock();
-        const bool whole = whole_(path.c_str());
+        const bool whole = shared->whole(path.c_str());
         lock.lock();
-        answer_ = whole;
-        state_ = State::Answered;
-        answered_.notify_all();
+        shared->answer = whole;
+        shared->state = State::Answered;
+        shared->answered.notify_all();
     }
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +19,9 @@ public:
     explicit SaveCheck(bool (*whole)(const char* path));
     SaveCheck(const SaveCheck&) = delete;
     SaveCheck& operator=(const SaveCheck&) = delete;
-    // Waits for a check under way to end.
+    // A check under way is not waited for: nobody takes its answer, and a
+    // program that ends must not wait seconds for one. Its thread ends with
+    // it, or with the process.
     ~SaveCheck();
 
     // Starts the thread, which takes none of the process's signals: they
@@ -35,7 +38,7 @@ public:
     bool take(bool& whole);
 
     // A check begun and its answer not yet taken.
-    bool busy() const { return state_ != State::Idle; }
+    bool busy() const { return shared_->state != State::Idle; }
 
     // Waits until the check begun has its answer: for whoever steps a
     // watch by hand, as the tests do.
@@ -44,14 +47,20 @@ public:
 private:
     enum class State { Idle, Asked, Answered };
 
-    void run();
+    // What the thread and the watch share; the thread keeps it as long as
+    // it runs, which may be past the watch.
+    struct Shared {
+        bool (*whole)(const char* path);
+        std::mutex mutex;  // never held while a file is read
+        std::condition_variable asked, answered;
+        std::atomic<State> state{State::Idle};
+        std::string path;     // of the check asked
+        bool answer = false;  // set before the state says Answered
+        bool stop = false;
+    };
 
-    bool (*whole_)(const char* path);
+    static void run(const std::shared_ptr<Shared>& shared);
+
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
-    std::mutex mutex_;  // never held while a file is read
-    std::condition_variable asked_, answered_;
-    std::atomic<State> state_{State::Idle};
-    std::string path_;     // of the check asked
-    bool answer_ = false;  // set before the state says Answered
-    bool stop_ = false;
 };

@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/watch.h"
@@ -168,6 +171,44 @@ TEST(WatchRules, ReloadsOtherThanAfterAKeyChangeNothing)
     r.rules.changed(1000);
     r.rules.reloaded();  // the person's own key, before the save is over
     EXPECT_TRUE(r.due(1000 + QUIET));
+}
+
+// A check takes its time: the key comes with its answer, unless the file
+// changed, the program reloaded or the folder went while it ran.
+TEST(WatchRules, ACheckThatTakesItsTimeGivesTheKeyWithItsAnswerUnlessItIsStale)
+{
+    WatchRules r;
+    r.changed(0);
+    EXPECT_FALSE(r.check_due(QUIET - 1));
+    ASSERT_TRUE(r.check_due(QUIET));
+    EXPECT_FALSE(r.check_due(QUIET + 1)) << "one check at a time";
+    EXPECT_TRUE(r.checked(QUIET + 40, true));
+    EXPECT_FALSE(r.check_due(QUIET + 40 + REPEAT - 1)) << "the repeat counts from the key";
+    ASSERT_TRUE(r.check_due(QUIET + 40 + REPEAT));
+    r.reloaded();
+    EXPECT_FALSE(r.checked(QUIET + 50 + REPEAT, true)) << "the program took the key while the repeat was checked";
+    EXPECT_FALSE(r.check_due(100000));
+
+    // Saved again while the file was read: the new save has its quiet time.
+    r.changed(10000);
+    ASSERT_TRUE(r.check_due(10000 + QUIET));
+    r.changed(10000 + QUIET + 10);
+    EXPECT_FALSE(r.checked(10000 + QUIET + 20, true));
+    EXPECT_FALSE(r.check_due(10000 + 2 * QUIET + 9));
+    ASSERT_TRUE(r.check_due(10000 + 2 * QUIET + 10));
+    EXPECT_TRUE(r.checked(10000 + 2 * QUIET + 20, true));
+    r.reloaded();
+
+    // The folder went while the file was read; back, it is a save.
+    r.changed(20000);
+    ASSERT_TRUE(r.check_due(20000 + QUIET));
+    r.folder_lost(20000 + QUIET + 5);
+    EXPECT_FALSE(r.checked(20000 + QUIET + 10, true));
+    r.folder_found(30000);
+    ASSERT_TRUE(r.check_due(30000 + QUIET));
+    EXPECT_FALSE(r.checked(30000 + QUIET + 10, false)) << "not whole";
+    EXPECT_FALSE(r.check_due(40000));
+    EXPECT_FALSE(r.checked(40000, true)) << "no check was due";
 }
 
 // ---------------------------------------------------------------- a real folder
@@ -387,6 +428,76 @@ TEST(SheetWatch, ASheetThatIsALinkIsWatchedWhereTheLinkLeads)
     std::string reason;
     ASSERT_TRUE(watch.start(dir + "/sheet.pcx", reason)) << reason;
     expect_a_key_after_each_save(watch, dir + "/real/sheet.pcx", dir + "/sheet.pcx");
+}
+
+// A check held until the test lets it answer, noting the thread it runs on.
+struct HeldCheck {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    bool held = true;
+    std::thread::id thread;
+
+    static HeldCheck& the()
+    {
+        static HeldCheck check;
+        return check;
+    }
+
+    static bool whole(const char* path)
+    {
+        HeldCheck& c = the();
+        std::unique_lock<std::mutex> lock(c.mutex);
+        ++c.entered;
+        c.thread = std::this_thread::get_id();
+        c.changed.notify_all();
+        c.changed.wait(lock, [&c] { return !c.held; });
+        return pcx_check_whole(path) == 0;
+    }
+
+    void wait_until_entered(int times)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return entered >= times; });
+    }
+
+    void let_go()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = false;
+        changed.notify_all();
+    }
+};
+
+// The retraces go on while the file is read, on a thread that is not
+// theirs, and a save that comes meanwhile makes the answer stale.
+TEST(SheetWatch, TheCheckRunsBesideTheRetracesAndASaveMeanwhileTakesTheKeyBack)
+{
+    const std::string dir = make_temp_dir("watch");
+    const std::string path = dir + "/sheet.pcx";
+    write_file(path, sheet_bytes(0));
+    SheetWatch watch(pcx_load_count, HeldCheck::whole);
+    std::string reason;
+    ASSERT_TRUE(watch.start(path, reason)) << reason;
+    HeldCheck& check = HeldCheck::the();
+    write_file(path, sheet_bytes(1));
+    EXPECT_FALSE(watch.key_due(0));
+    EXPECT_FALSE(watch.key_due(QUIET)) << "the check begins; its answer comes later";
+    check.wait_until_entered(1);
+    EXPECT_NE(check.thread, std::this_thread::get_id());
+    for (int64_t t = QUIET; t < QUIET + 2 * REPEAT; t += 14) {
+        EXPECT_FALSE(watch.key_due(t));
+        EXPECT_TRUE(watch.checking());
+    }
+    write_file(path, sheet_bytes(2));
+    check.let_go();
+    watch.wait_for_check();
+    const int64_t read = QUIET + 2 * REPEAT;
+    EXPECT_FALSE(watch.key_due(read)) << "saved again while the file was read";
+    EXPECT_FALSE(watch.checking());
+    EXPECT_FALSE(due(watch, read + QUIET - 1));
+    EXPECT_TRUE(due(watch, read + QUIET));
+    EXPECT_EQ(check.entered, 2);
 }
 
 TEST(SheetWatch, AFolderThatCannotBeWatchedIsNamed)
