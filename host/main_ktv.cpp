@@ -18,7 +18,7 @@ constexpr int TILES = 4 * QUADRANT_COLUMNS * QUADRANT_ROWS;
 // array's length.
 constexpr int PANEL_PALETTE_FROM_END = 769;
 
-uint8_t panel_colours[PANEL_ENTRIES][3];
+uint8_t panel_colours[256][3];
 PcxTile tiles[TILES];
 
 std::string ktv_sheet_path(const char* argument)
@@ -29,13 +29,15 @@ std::string ktv_sheet_path(const char* argument)
 
 bool ktv_sheet_whole(const char* path) { return pcx_check_whole(path) == 0; }
 
-// The colours the panel's entries have in the built-in panel picture.
+// The colours the panel's entries have in the built-in panel picture; the
+// entries a true-colour sheet leaves free take the picture's too, so the
+// quadrant's outline (255) shows as the panel's own.
 PcxDrawnEntries panel_entries()
 {
     const uint8_t* palette = panel_pcx + panel_pcx_length - PANEL_PALETTE_FROM_END;
-    for (int i = 0; i < PANEL_ENTRIES; ++i)
+    for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) panel_colours[i][c] = palette[3 * i + c];
-    return {PANEL_ENTRIES, panel_colours};
+    return {PANEL_ENTRIES, panel_colours, panel_colours};
 }
 
 // The 48 tiles in the order a grid's cells go to them: quadrant 1's

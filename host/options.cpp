@@ -83,16 +83,16 @@ const OptionRow OPTIONS[] = {
     {"--grid", Kind::Value, nullptr, take_grid, "WxH[+X+Y][,GAP]",
      "WxH[+X+Y][,GAP]: cells of 1 to 64 pixels a side, an offset and a gap of whole pixels "
      "(e.g. 32x32, 16x16+1+1,1)",
-     "cut the sheet into W x H cells from (X, Y), GAP (or GXxGY) apart, each enlarged\n"
+     "cut the sheet into W x H cells from (X, Y), GAP (or GXxGY) apart, each enlarged "
      "into one of the program's 64 x 64 tiles"},
     {"--cells", Kind::Value, nullptr, take_cells, "FIRST[-LAST]",
      "FIRST[-LAST]: cells counted from 1, the last not before the first (e.g. 1-12)",
      "which cells of the grid go to the tiles, FIRST to the first (default: all)"},
     {"--panel-colours", Kind::Flag, &HostOptions::panel_colours, nullptr, nullptr, nullptr,
-     "ktv: keep palette entries 0..31 for the panel's own colours, moving an indexed\n"
+     "ktv: keep palette entries 0..31 for the panel's own colours, moving an indexed "
      "sheet's out of them"},
     {"--vga-colours", Kind::Flag, &HostOptions::vga_colours, nullptr, nullptr, nullptr,
-     "show every colour widened from the DAC's six bits, as the VGA would, not in the\n"
+     "show every colour widened from the DAC's six bits, as the VGA would, not in the "
      "sheet's own eight"},
     {"--help", Kind::Help, nullptr, nullptr, nullptr, nullptr, "this help, on standard output"},
     {"--version", Kind::Version, nullptr, nullptr, nullptr, nullptr, "the version, on standard output"},
@@ -106,6 +106,29 @@ const OptionRow* find_option(std::string_view name)
 }
 
 // An option as the help's left column shows it.
+// Help text in the column after the options, broken between words so that
+// no line passes 80 columns.
+void print_wrapped(std::FILE* out, std::string_view text)
+{
+    constexpr size_t COLUMN = 19, WIDTH = 80 - COLUMN;
+    size_t used = 0;
+    while (!text.empty()) {
+        const size_t end = text.find(' ');
+        const std::string_view word = text.substr(0, end);
+        if (used > 0 && used + 1 + word.size() > WIDTH) {
+            std::fprintf(out, "\n%*s", int(COLUMN), "");
+            used = 0;
+        } else if (used > 0) {
+            std::fputc(' ', out);
+            ++used;
+        }
+        std::fwrite(word.data(), 1, word.size(), out);
+        used += word.size();
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    std::fputc('\n', out);
+}
+
 std::string help_left(const OptionRow& row)
 {
     std::string left = row.name;
@@ -186,11 +209,7 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
         // in its column.
         if (left.size() > 16) std::fprintf(out, "  %s\n  %-16s ", left.c_str(), "");
         else std::fprintf(out, "  %-16s ", left.c_str());
-        for (const char* c = row.help; *c != '\0'; ++c) {
-            std::fputc(*c, out);
-            if (*c == '\n') std::fprintf(out, "  %-16s ", "");
-        }
-        std::fputc('\n', out);
+        print_wrapped(out, row.help);
     }
     std::fprintf(out, "  %-16s %s\n", "--", "ends the host options");
     std::fprintf(out,

@@ -17,6 +17,16 @@ void pcx_panel_give(const PcxDrawnEntries* drawn, Palette* palette, uint8_t eigh
         }
 }
 
+void pcx_panel_give_spare(const PcxDrawnEntries* drawn, int32_t first, Palette* palette, uint8_t eight_bits[256][3])
+{
+    if (drawn->spare == nullptr) return;
+    for (int32_t i = first; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) {
+            eight_bits[i][c] = drawn->spare[i][c];
+            palette->rgb[3 * i + c] = uint8_t(drawn->spare[i][c] >> 2);
+        }
+}
+
 bool pcx_panel_differs(const PcxDrawnEntries* drawn, const Palette* palette)
 {
     for (int32_t i = 0; i < drawn->count; ++i)

@@ -11,11 +11,19 @@
 #include "pcx/picture.h"
 #include "pcx/sheet_refusal.h"
 
-// The program's entries 0..count - 1 and their colours, eight bits a channel.
+// The program's entries 0..count - 1 and their colours, eight bits a
+// channel. A program may draw with an entry past them too when the sheet
+// leaves it free (ktv outlines the quadrant on the thumbnail in 255): a
+// true-colour sheet's entries after its own colours take `spare`'s (all
+// 256 of them; without, they stay black).
 struct PcxDrawnEntries {
     int32_t count;
     const uint8_t (*colours)[3];
+    const uint8_t (*spare)[3] = nullptr;
 };
+
+// The entries from `first` on take the spare colours, if there are any.
+void pcx_panel_give_spare(const PcxDrawnEntries* drawn, int32_t first, Palette* palette, uint8_t eight_bits[256][3]);
 
 // Entries 0..count - 1 of the palette (six bits) and of eight_bits take
 // the program's own colours.

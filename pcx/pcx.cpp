@@ -136,6 +136,7 @@ static int pcx_place_colours(PcxLoading* sheet, PcxRefusal* why)
     std::memset(sheet->colours, 0, sizeof sheet->colours);
     pcx_exact_place(numbered, int(sheet->colour_count), &sheet->image, first, sheet->colours);
     pcx_panel_give(&pcx_setup.drawn, &sheet->image.palette, sheet->colours);
+    pcx_panel_give_spare(&pcx_setup.drawn, first + int32_t(sheet->colour_count), &sheet->image.palette, sheet->colours);
     return 0;
 }
 

@@ -25,12 +25,18 @@ namespace {
 
 using namespace sheet_model;
 
-// The built-in panel's own colours, entries 0..31 in eight bits, as its
-// file has them.
-std::vector<uint8_t> panel_eight_bits()
+// The built-in panel's palette in eight bits, as its file has it.
+std::vector<uint8_t> panel_palette()
 {
     const std::string file = read_file(std::string(KTV_SOURCE_DIR) + "/viewer/art/panel.pcx");
-    return std::vector<uint8_t>(file.end() - 768, file.end() - 768 + 96);
+    return std::vector<uint8_t>(file.end() - 768, file.end());
+}
+
+// Its own colours, entries 0..31.
+std::vector<uint8_t> panel_eight_bits()
+{
+    const std::vector<uint8_t> all = panel_palette();
+    return std::vector<uint8_t>(all.begin(), all.begin() + 96);
 }
 
 // A program's picture as the viewer's model takes it: pixels, six-bit palette.
@@ -114,7 +120,7 @@ SheetCase true_colour_case(const char* what, const Kind& kind, const Rgba& pictu
                            const std::vector<std::string>& options)
 {
     SheetCase c{what, "walk.png", png_encode(plan_of(kind, picture)), options, {}, {}};
-    c.ktv = made_by(exact_model(picture, 32, panel_eight_bits()), grid, ktv_tiles(), 512, 384);
+    c.ktv = made_by(exact_model(picture, 32, panel_eight_bits(), panel_palette()), grid, ktv_tiles(), 512, 384);
     c.kinetta = made_by(exact_model(picture, 1), grid, kinetta_tiles(), 256, 256);
     return c;
 }
@@ -210,7 +216,7 @@ TEST(Sheets, ShotsAndRecordingsShowTheSheetsOwnColoursAndVgaColoursWidensThem)
 {
     const PcxFixture sheet = test_sheet(512, 384, 21);
     Script script;
-    script.at(30, "record r.gif").at(34, "record stop").shot(32).quit_at(40);
+    script.at(30, "record r.gif").shot(30).at(34, "record stop").shot(32).quit_at(40);
     const std::vector<uint8_t> eight = sheet.palette;
     std::vector<uint8_t> widened;
     for (uint8_t v : eight) widened.push_back(eight_bit(uint8_t(v >> 2)));
@@ -222,13 +228,17 @@ TEST(Sheets, ShotsAndRecordingsShowTheSheetsOwnColoursAndVgaColoursWidensThem)
         EXPECT_EQ(run.result.status, 0) << run.result.err;
         const std::vector<uint8_t>& expected = vga ? widened : eight;
         EXPECT_TRUE(same_colours(expected, run.shot(32))) << "vga " << vga;
+        // The recording's first frame, as a player shows it, in the same
+        // colours as the shot of the frame it holds.
         GifAnimation gif;
         std::string reason;
         ASSERT_TRUE(gif_read(run.dir + "/r.gif", gif, reason)) << reason;
-        ASSERT_FALSE(gif.frames.empty());
-        std::vector<uint8_t> recorded;
-        for (const auto& rgb : gif.frames.front().palette) recorded.insert(recorded.end(), rgb.begin(), rgb.end());
-        EXPECT_EQ(recorded, expected) << "vga " << vga;
+        const std::vector<GifShown> shown = gif_shown(gif);
+        ASSERT_FALSE(shown.empty());
+        const PngPicture first = run.shot(30);
+        std::vector<uint8_t> seen;
+        for (uint8_t index : first.pixels) seen.insert(seen.end(), &expected[3 * index], &expected[3 * index + 3]);
+        EXPECT_EQ(shown.front().rgb, seen) << "vga " << vga;
     }
 }
 
@@ -317,7 +327,7 @@ TEST(Sheets, WatchWithAGridShowsAnRgbaSheetSavedAgainCutIntoTiles)
     Rgba after = before;
     for (auto& v : after.pixels) v = {uint8_t(v[2]), uint8_t(v[0]), uint8_t(v[1] ^ 0x55), v[3]};
     const auto made = [&](const Rgba& p) {
-        return made_by(exact_model(p, 32, panel_eight_bits()), &strip, ktv_tiles(), 512, 384);
+        return made_by(exact_model(p, 32, panel_eight_bits(), panel_palette()), &strip, ktv_tiles(), 512, 384);
     };
     const Made old_made = made(before), new_made = made(after);
     const int SAVE_AT = FIRST_LOOP_FRAME + 10, END = SAVE_AT + 120;

@@ -182,6 +182,12 @@ TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
     for (const char* words : {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "PNG files of any kind", "--grid 32x32",
                               "--grid 16x16+1+1,1", "--grid 48x48"})
         EXPECT_NE(help.find(words), std::string::npos) << words;
+    // It reads in an 80-column terminal.
+    for (size_t at = 0, end = 0; at < help.size(); at = end + 1) {
+        end = help.find('\n', at);
+        if (end == std::string::npos) end = help.size();
+        EXPECT_LE(end - at, 80u) << help.substr(at, end - at);
+    }
 }
 
 }  // namespace

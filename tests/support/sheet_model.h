@@ -100,8 +100,10 @@ struct Indexed {
 
 // The exact palette: colour n (in order of first appearance, alpha aside)
 // in entry first + n - 1, a pixel of no opacity entry 0; `drawn` (three
-// values an entry) in the entries before; the rest black.
-inline Indexed exact_model(const Rgba& p, int first, const std::vector<uint8_t>& drawn = {})
+// values an entry) in the entries before; the rest `spare`'s entries, or
+// black.
+inline Indexed exact_model(const Rgba& p, int first, const std::vector<uint8_t>& drawn = {},
+                           const std::vector<uint8_t>& spare = {})
 {
     Indexed out;
     out.width = p.width;
@@ -119,6 +121,8 @@ inline Indexed exact_model(const Rgba& p, int first, const std::vector<uint8_t>&
         if (added) std::copy(rgb.begin(), rgb.end(), out.palette.begin() + 3 * it->second);
         out.pixels.push_back(uint8_t(it->second));
     }
+    const size_t used = 3 * (size_t(first) + entry.size());
+    if (spare.size() == 768) std::copy(spare.begin() + long(used), spare.end(), out.palette.begin() + long(used));
     return out;
 }
 
