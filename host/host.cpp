@@ -82,6 +82,21 @@ bool start_watch(const HostProgram& program, const std::vector<char*>& args, std
     return false;
 }
 
+// The keys that reload the program in the state it is in now.
+std::vector<Key> reload_keys_now(const HostProgram& program)
+{
+    const Key& reload_key = *key_by_name(program.reload_key);
+    if (program.reload_keys == nullptr) return {reload_key};
+    std::vector<Key> keys;
+    for (const char* name : program.reload_keys()) {
+        const Key* key = key_by_name(name);
+        if (key == nullptr) return {reload_key};
+        keys.push_back(*key);
+    }
+    if (keys.empty()) return {reload_key};
+    return keys;
+}
+
 void end_at_quit(uint64_t frame) { host_end_run(RunEnd{RunEndCause::Quit, 0, frame}); }
 
 // As at a `quit`, then by the signal; the status stands for it should the
@@ -156,7 +171,9 @@ int host_main(int argc, char** argv, const HostProgram& program)
     std::unique_ptr<pc::HostLink> link =
         session.options.headless ? host_headless_create(session) : host_sdl_create(session);
     if (session.has_script) link = play_script(std::move(link), session);
-    if (watch) link = watch_over(std::move(link), std::move(watch), *key_by_name(program.reload_key), program.name);
+    if (watch)
+        link = watch_over(std::move(link), std::move(watch), [&program] { return reload_keys_now(program); },
+                          program.name);
     link = end_on_signal_over(std::move(link), end_at_signal);
     pc::host_attach(link.get());
     signals_catch();

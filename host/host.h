@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "capture/gif_record.h"
 #include "host/options.h"
 #include "platform/machine.h"
 #include "script/script.h"
@@ -20,7 +22,15 @@
 // it refuses the name), the script name of the key that makes it load that
 // file again, how many times it has opened a sheet file so far, and whether
 // a file holds a whole picture, as a finished save leaves it; a program
-// without them cannot be watched.
+// without them cannot be watched. A program whose reload key alone does
+// not reload it in every state gives the keys that do in the state it is
+// in when asked (ktv during a looped playback: stop, reload, play), as
+// script key names in the order they are pressed; without them, or with a
+// name that is no key, the reload key is given. sheet_path also lets the
+// host run the program in the sheet's folder when the path is longer than
+// the rule takes (see host_main). `view` is the part of the display that
+// shows the program's picture (ktv's tile view, kinetta's tile), which the
+// window's Shift+F12 records; a width of 0: none.
 struct HostProgram {
     const char* name;
     const char* arguments;
@@ -29,6 +39,8 @@ struct HostProgram {
     const char* reload_key = nullptr;
     uint64_t (*sheet_loads)() = nullptr;
     bool (*sheet_whole)(const char* path) = nullptr;
+    std::span<const char* const> (*reload_keys)() = nullptr;
+    GifRegion view = {};
 };
 
 // Called by main(): takes the host options off the command line, checks
@@ -44,6 +56,7 @@ struct HostSession {
     Script script;            // empty without --script; played in place, so
                               // the session outlives the playback
     bool has_script = false;
+    GifRegion program_view;   // HostProgram::view
 };
 
 // ---- the back-end contract
