@@ -43,7 +43,16 @@ public:
     // stops the one it started, and says on standard error where it went.
     void toggle(uint64_t frame);
 
+    // The user's key for the program's view (Shift+F12 in the window), as
+    // toggle does: `view` alone at scale 4, into
+    // screen_recording_name(program, "view").
+    void toggle_view(uint64_t frame, const GifRegion& view);
+
 private:
+    // A user's recording of `region` ("the display", "the view") at `scale`,
+    // started or stopped by `key`, named with `kind`.
+    void toggle(uint64_t frame, const GifRegion& region, int scale, const char* kind, const char* what,
+                const char* key);
     void report(uint64_t frame, const char* what, const std::string& reason) const;
     void report_unwritten(uint64_t frame, const std::string& reason);
 
@@ -55,6 +64,7 @@ private:
 };
 
 // A name for a recording the user starts, in the working directory:
-// PROGRAM-YYYYMMDD-HHMMSS.gif in local time, with -2, -3, ... added when a
-// file of that name is there already, so that no earlier recording is lost.
-std::string screen_recording_name(const std::string& program_name);
+// PROGRAM-YYYYMMDD-HHMMSS.gif in local time (PROGRAM-KIND-YYYYMMDD-...
+// with a kind), with -2, -3, ... added when a file of that name is there
+// already, so that no earlier recording is lost.
+std::string screen_recording_name(const std::string& program_name, const std::string& kind = "");

@@ -166,6 +166,7 @@ int host_main(int argc, char** argv, const HostProgram& program)
     std::unique_ptr<SheetWatch> watch;
     if (session.options.watch && !start_watch(program, args, watch)) return EXIT_HOST_ERROR;
     session.title = window_title(program.name, args);
+    session.program_view = program.view;
 
     pc::machine_reset(machine_config_for(session.options));
     std::unique_ptr<pc::HostLink> link =

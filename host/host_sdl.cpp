@@ -97,6 +97,8 @@ public:
           title_(session.title),
           options_(session.options),
           recorder_(session.program_name),
+          view_recorder_(session.program_name),
+          view_(session.program_view),
           shown_(std::make_unique<pc::ScanFrame>()),
           incoming_(std::make_unique<pc::ScanFrame>())
     {
@@ -110,6 +112,7 @@ public:
     {
         update_picture();
         recorder_.frame_shown(frame);
+        view_recorder_.frame_shown(frame);
     }
 
     void video_mode_set(uint8_t, bool graphics) override
@@ -122,6 +125,7 @@ public:
     void run_ending(const RunEnd& end)
     {
         recorder_.stop(end.frame);
+        view_recorder_.stop(end.frame);
         shutdown();
     }
 
@@ -356,10 +360,19 @@ private:
     }
 
     // F12 belongs to the window, as Alt+Enter does: a press starts or stops
-    // a recording of the display; its repeats and release go nowhere.
+    // a recording of the display, with Shift one of the program's view; its
+    // repeats and release go nowhere. Shift itself is the program's, as
+    // Alt is.
     void record_key(const SDL_KeyboardEvent& event, bool down)
     {
-        if (down && event.repeat == 0) recorder_.toggle(pc::frame_count());
+        if (!down || event.repeat != 0) return;
+        if ((event.keysym.mod & KMOD_SHIFT) == 0) {
+            recorder_.toggle(pc::frame_count());
+        } else if (view_.width > 0) {
+            view_recorder_.toggle_view(pc::frame_count(), view_);
+        } else {
+            std::fprintf(stderr, "%s: no view to record (F12 records the display)\n", program_name_.c_str());
+        }
     }
 
     // The host pointer maps absolutely: its place in the picture rectangle
@@ -392,6 +405,8 @@ private:
     std::string title_;
     HostOptions options_;
     ScreenRecorder recorder_;                  // F12's
+    ScreenRecorder view_recorder_;             // Shift+F12's
+    GifRegion view_;                           // the program's view
     std::unique_ptr<pc::ScanFrame> shown_;     // what the window shows
     std::unique_ptr<pc::ScanFrame> incoming_;  // the latest scanout
     SDL_Window* window_ = nullptr;

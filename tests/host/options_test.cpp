@@ -122,7 +122,8 @@ TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
                                "--no-mouse", "--no-fpu", "--watch", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     // The window's own keys, and what a sheet may be.
-    for (const char* words : {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "indexed colour"})
+    for (const char* words :
+         {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "Shift+F12", "ktv-view-YYYYMMDD-HHMMSS.gif", "indexed colour"})
         EXPECT_NE(help.find(words), std::string::npos) << words;
 }
 

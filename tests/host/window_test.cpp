@@ -200,6 +200,16 @@ protected:
         return r.status == 0 && win_w_ > 0 && win_h_ > 0;
     }
 
+    // How often the host has said `text` on the standard error of the run
+    // open_window started with `tag`.
+    int times_said(const std::string& tag, const std::string& text) const
+    {
+        const std::string err = file_bytes(dir_ + "/" + tag + ".err");
+        int times = 0;
+        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++times;
+        return times;
+    }
+
     // Window coordinates of the centre of a probe screen pixel.
     std::vector<std::string> at_pixel(int px, int py) const
     {
@@ -306,8 +316,9 @@ TEST_F(WindowTest, TapsQuickerThanAFrameStillReachTheProgram)
 // F12 records the display, the whole of it at scale 2, into a file named
 // for the program and the time in the working directory, says so, and
 // never reaches the program: the probe's lamp for keys it has no use for
-// stays off while F12 is held, and lights for another key.
-TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
+// stays off while F12 is held, and lights for another key. Shift+F12 does
+// the same for the program's view alone, at scale 4, into a file of its own.
+TEST_F(WindowTest, F12RecordsTheDisplayAndShiftF12TheViewIntoGifsAndNeitherReachesTheProgram)
 {
     Process probe;
     const std::string window = open_window(probe, {KTV_PROBE_BIN}, "probe", "^probe$");
@@ -315,13 +326,7 @@ TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
     ASSERT_TRUE(eventually([&] { return screen_shows(100, 5, GREEN) && screen_shows(315, 195, GREY); }));
     ASSERT_TRUE(point_at(window, 200, 120));
     xdotool({"windowfocus", window});
-    // How often the host has said `text` on standard error.
-    const auto said = [&](const std::string& text) {
-        const std::string err = file_bytes(dir_ + "/probe.err");
-        int times = 0;
-        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++times;
-        return times;
-    };
+    const auto said = [&](const std::string& text) { return times_said("probe", text); };
 
     ASSERT_EQ(xdotool({"keydown", "F12"}).status, 0);
     EXPECT_TRUE(eventually([&] { return said("probe: recording the display to " + dir_ + "/probe-") == 1; }));
@@ -335,6 +340,18 @@ TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
     ASSERT_EQ(xdotool({"key", "F12"}).status, 0);
     EXPECT_TRUE(eventually([&] { return said("probe: recorded ") == 1; }));
 
+    ASSERT_EQ(xdotool({"keydown", "shift"}).status, 0);
+    ASSERT_EQ(xdotool({"keydown", "F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] {
+        return said("probe: recording the view to " + dir_ + "/probe-view-") == 1 && said("(Shift+F12 stops)") == 1;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(screen_shows(315, 195, GREY));
+    ASSERT_EQ(xdotool({"keyup", "F12"}).status, 0);
+    ASSERT_EQ(xdotool({"keyup", "shift"}).status, 0);
+    ASSERT_EQ(xdotool({"key", "shift+F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return said("probe: recorded ") == 2; }));
+
     // A second recording, still open when the program ends: kept.
     ASSERT_EQ(xdotool({"key", "F12"}).status, 0);
     EXPECT_TRUE(eventually([&] { return said("(F12 stops)") == 2; }));
@@ -344,13 +361,32 @@ TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
     xdotool({"keyup", "Escape"});
     EXPECT_EQ(status, 0) << file_bytes(dir_ + "/probe.err");
 
-    std::vector<std::string> gifs;
+    std::vector<std::string> gifs, view_gifs;
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
         const std::string name = entry.path().filename();
-        if (name.rfind("probe-", 0) == 0) gifs.push_back(name);
+        if (name.rfind("probe-view-", 0) == 0) view_gifs.push_back(name);
+        else if (name.rfind("probe-", 0) == 0) gifs.push_back(name);
     }
     std::sort(gifs.begin(), gifs.end());
     ASSERT_EQ(gifs.size(), 2u) << file_bytes(dir_ + "/probe.err");
+    ASSERT_EQ(view_gifs.size(), 1u) << file_bytes(dir_ + "/probe.err");
+    {
+        SCOPED_TRACE(view_gifs[0]);
+        EXPECT_TRUE(std::regex_match(view_gifs[0], std::regex(R"(probe-view-\d{8}-\d{6}\.gif)")));
+        GifAnimation gif;
+        std::string reason;
+        ASSERT_TRUE(gif_read(dir_ + "/" + view_gifs[0], gif, reason)) << reason;
+        EXPECT_EQ(gif.width, 256);
+        EXPECT_EQ(gif.height, 256);
+        ASSERT_FALSE(gif.frames.empty());
+        // The probe's view from (96, 0): the green key bar, 10 rows, over
+        // the blue background, each pixel four by four.
+        for (const GifFrame& f : gif.frames) {
+            ASSERT_EQ(f.pixels.size(), 256u * 256u);
+            for (const int y : {0, 39, 40, 255})
+                for (const int x : {0, 255}) EXPECT_EQ(f.pixels[size_t(y) * 256 + size_t(x)], y < 40 ? 2 : 1) << x << "," << y;
+        }
+    }
     for (const std::string& name : gifs) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(std::regex_match(name, std::regex(R"(probe-\d{8}-\d{6}(-\d+)?\.gif)")));
@@ -423,6 +459,29 @@ TEST_F(WindowTest, KtvShowsTheDemoSheetAndAnswersKeysAndClicks)
     const Rgb tile_colour = shown_colour(sheet, sheet.pixels[dy * (sheet.header.xmax + 1) + 64 + dx]);
     EXPECT_TRUE(eventually([&] { return screen_shows(62 + dx, 41 + dy, tile_colour); }));
     xdotool({"keyup", "w"});
+
+    // Shift+F12 records the tile view alone, four times as large: tile W.
+    ASSERT_EQ(xdotool({"key", "shift+F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return times_said("ktv", "ktv: recording the view to " + dir_ + "/ktv-view-") == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(xdotool({"key", "shift+F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return times_said("ktv", "ktv: recorded ") == 1; }));
+    std::string view_gif;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        if (entry.path().filename().string().rfind("ktv-view-", 0) == 0) view_gif = entry.path();
+    GifAnimation gif;
+    std::string reason;
+    ASSERT_TRUE(gif_read(view_gif, gif, reason)) << reason << ": " << file_bytes(dir_ + "/ktv.err");
+    EXPECT_EQ(gif.width, 256);
+    EXPECT_EQ(gif.height, 256);
+    ASSERT_FALSE(gif.frames.empty());
+    const int sheet_width = sheet.header.xmax - sheet.header.xmin + 1;
+    int differing = 0;
+    for (const GifFrame& f : gif.frames)
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                differing += f.pixels[size_t(y) * 256 + size_t(x)] != sheet.pixels[(y / 4) * sheet_width + 64 + x / 4];
+    EXPECT_EQ(differing, 0);
 
     ASSERT_TRUE(point_at(window, qx, qy));
     ASSERT_EQ(xdotool({"mousedown", "1"}).status, 0);
