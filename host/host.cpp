@@ -3,11 +3,17 @@
 // line; and the one end every run goes through.
 #include "host/host.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "host/failure_box.h"
+#include "host/sheet_folder.h"
 #include "host/signals.h"
 #include "host/watch.h"
 #include "script/playback.h"
@@ -18,6 +24,7 @@
 
 namespace {
 
+constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_HOST_ERROR = 2;
 
 // What the run's end finishes, in the order added.
@@ -60,6 +67,30 @@ std::string window_title(const char* program, const std::vector<char*>& args)
     std::string title = program;
     if (!args.empty()) title = title + " - " + args.front();
     return title;
+}
+
+// A sheet whose path is longer than the program's naming rule takes: the
+// run goes on in the sheet's folder, the program given the file's own name
+// (kept in `own_name`), and its directory screen lists that folder. The
+// paths the host resolves later are made absolute first. False after
+// saying why on standard error.
+bool enter_sheet_folder(const HostProgram& program, std::vector<char*>& args, HostSession& session,
+                        std::string& own_name)
+{
+    if (program.sheet_path == nullptr || args.empty()) return true;
+    const std::optional<SheetFolder> place = sheet_folder_for(args.front(), program.sheet_path);
+    if (!place) return true;
+    // Every path option of the host's: --save-script's joins --script's here.
+    sheet_folder_keep_path(session.options.script_path);
+    sheet_folder_keep_paths(session.script);
+    if (chdir(place->folder.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot open the sheet's folder '%s': %s\n", program.name, place->folder.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    own_name = place->name;
+    args.front() = own_name.data();
+    return true;
 }
 
 // --watch: the sheet the program is about to open, under watch. Without an
@@ -150,22 +181,32 @@ int host_main(int argc, char** argv, const HostProgram& program)
     session.program_name = program.name;
     std::vector<char*> args;
     std::string error;
-    switch (options_parse(argc, argv, session.options, args, error)) {
+    const OptionsAction action = options_parse(argc, argv, session.options, args, error);
+    // Nobody may read what this run says: a failure shows it in a box too.
+    const bool unheard = failure_box_wanted(isatty(STDERR_FILENO) != 0, session.options.headless);
+    switch (action) {
     case OptionsAction::Help:
         options_print_help(stdout, program.name, program.arguments);
         return 0;
     case OptionsAction::Version:
         std::printf("%s %s\n", program.name, KTV_VERSION);
         return 0;
-    case OptionsAction::Error:
-        std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+    case OptionsAction::Error: {
+        const std::string message = std::string(program.name) + ": " + error;
+        std::fprintf(stderr, "%s\n", message.c_str());
+        if (unheard) failure_box_show(program.name, message);
         return EXIT_HOST_ERROR;
+    }
     case OptionsAction::Run: break;
     }
-    if (!load_script(program.name, session)) return EXIT_HOST_ERROR;
-    std::unique_ptr<SheetWatch> watch;
-    if (session.options.watch && !start_watch(program, args, watch)) return EXIT_HOST_ERROR;
+    if (unheard) failure_box_keep(program.name);
+    const auto not_run = [](int status) { return host_run_ending(RunEnd{RunEndCause::NotRun, status, 0}); };
+    if (!load_script(program.name, session)) return not_run(EXIT_HOST_ERROR);
     session.title = window_title(program.name, args);
+    std::string own_name;
+    if (!enter_sheet_folder(program, args, session, own_name)) return not_run(EXIT_FAILED);
+    std::unique_ptr<SheetWatch> watch;
+    if (session.options.watch && !start_watch(program, args, watch)) return not_run(EXIT_HOST_ERROR);
     session.program_view = program.view;
 
     pc::machine_reset(machine_config_for(session.options));
@@ -205,8 +246,10 @@ int host_run_ending(RunEnd end)
     std::vector<RunEnding> endings = std::move(run_endings);
     run_endings.clear();
     for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending) (*ending)(end);
-    return end.status == 0 && end.output_lost ? EXIT_OUTPUT_LOST : end.status;
+    return run_end_status(end);
 }
+
+int run_end_status(const RunEnd& end) { return end.status == 0 && end.output_lost ? EXIT_OUTPUT_LOST : end.status; }
 
 void host_end_run(const RunEnd& end)
 {

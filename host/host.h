@@ -99,6 +99,7 @@ enum class RunEndCause : uint8_t {
     ScriptRanOut,     // headless, the program still running past the script
     NoDisplay,        // the window could not be shown
     Signal,           // SIGINT, SIGTERM or SIGHUP (host/signals.h)
+    NotRun,           // refused before the program started (a script, --watch, the sheet's folder)
 };
 
 // The status of a run that ended normally but lost output: a shot or a
@@ -128,6 +129,9 @@ void host_on_run_end(RunEnding ending);
 // Runs the endings, each once: a second call finds none. The process goes
 // on; returns the status the process ends with, which host_main returns.
 int host_run_ending(RunEnd end);
+
+// The status the process ends with after `end`, as its endings left it.
+int run_end_status(const RunEnd& end);
 
 // Ends the run from outside the program (the window closed, `quit`, the
 // script ran out, no display, a signal): the endings, then the process,

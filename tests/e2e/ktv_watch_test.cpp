@@ -353,6 +353,32 @@ TEST(KtvWatch, TenSavesIn100MillisecondsGiveOneReload)
     EXPECT_TRUE(shows_sheet(run.shot(END), s.new_sheet));
 }
 
+// A sheet whose path is longer than ktv keeps a name: the run goes on in
+// its folder, and the watch, set up after the move, watches the sheet there
+// while the shots go where the run started.
+TEST(KtvWatch, ASheetInAFolderOfALongPathIsWatchedThere)
+{
+    const Sheets s;
+    constexpr int SAVE_AT = FIRST_LOOP_FRAME + 10;
+    Script script;
+    const std::vector<int> frames = shots_until(script, SAVE_AT + QUIET_FRAMES + 2 * MARGIN);
+    const std::string sheet_name = std::string(100, 'f') + "/sheet.pcx";
+
+    WatchRun w("watch-long", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE, "", sheet_name);
+    ASSERT_TRUE(w.wait_for_shot(SAVE_AT));
+    write_file(w.sheet, pcx_fixture_bytes(s.new_fixture));
+    const int saved_by = w.latest_shot(frames);
+    const ChildResult& result = w.finish();
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    KtvRun run;
+    run.dir = w.dir;
+    EXPECT_TRUE(shows_sheet(run.shot(FIRST_LOOP_FRAME), s.old_sheet));
+    const int shown = first_showing(run, frames, saved_by, s.new_sheet);
+    ASSERT_NE(shown, 0) << "never reloaded";
+    EXPECT_LE(shown, saved_by + QUIET_FRAMES + MARGIN);
+}
+
 // A checkout or a sync tool takes the sheet's folder away and puts it back:
 // the person is told once that the watch has lost it, and a save into the
 // folder made again shows as any other.

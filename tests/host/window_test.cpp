@@ -182,6 +182,25 @@ protected:
         return close_to(png_rgb_at(picture, x, y), colour);
     }
 
+    // The middle of what is drawn on the X screen, when anything is.
+    bool drawn_middle(int& x, int& y)
+    {
+        const std::string shot = dir_ + "/screen.png";
+        if (x_tool({import_, "-window", "root", "png24:" + shot}).status != 0) return false;
+        PngPicture picture;
+        if (!png_read_rgb(shot, picture)) return false;
+        int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
+        for (int py = 0; py < picture.height; ++py)
+            for (int px = 0; px < picture.width; ++px)
+                if (!close_to(png_rgb_at(picture, px, py), Rgb{0, 0, 0})) {
+                    x0 = std::min(x0, px), y0 = std::min(y0, py);
+                    x1 = std::max(x1, px), y1 = std::max(y1, py);
+                }
+        x = (x0 + x1) / 2;
+        y = (y0 + y1) / 2;
+        return x1 >= 0;
+    }
+
     bool read_geometry(const std::string& window)
     {
         const ChildResult r = xdotool({"getwindowgeometry", "--shell", window});
@@ -548,6 +567,29 @@ TEST_F(WindowTest, KtvWatchingItsSheetShowsEachSavedVersion)
     EXPECT_EQ(status, 0) << file_bytes(dir_ + "/ktv.err");
     pcx_free(&old_sheet);
     pcx_free(&new_sheet);
+}
+
+// Started without a terminal, as from the desktop entry, a run that fails
+// shows its messages in a box and waits until the user closes it; standard
+// output has them as ever. The program never showed its window: whatever
+// the X screen shows is the box.
+TEST_F(WindowTest, ARunWithoutATerminalThatFailsShowsItsMessagesInABox)
+{
+    Process ktv;
+    ASSERT_TRUE(ktv.start({KTV_BIN, dir_ + "/missing.pcx"}, {display_, "SDL_VIDEODRIVER=x11"}, dir_ + "/ktv.out",
+                          dir_ + "/ktv.err", dir_));
+    int x = 0, y = 0;
+    ASSERT_TRUE(eventually([&] { return drawn_middle(x, y); })) << file_bytes(dir_ + "/ktv.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = -1;
+    EXPECT_FALSE(ktv.ended(status)) << "ended before the box was closed";
+    // Without a window manager the focus follows the pointer.
+    ASSERT_EQ(xdotool({"mousemove", std::to_string(x), std::to_string(y)}).status, 0);
+    ASSERT_EQ(xdotool({"key", "Return"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return ktv.ended(status); }));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(file_bytes(dir_ + "/ktv.out"), "Math Co-Processor Detected\n\nError loading " + dir_ + "/missing.pcx\n");
+    EXPECT_FALSE(drawn_middle(x, y)) << "the box is gone";
 }
 
 // A script in the window ends the run as it does headless: its `quit`
