@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr int USER_RECORDING_SCALE = 2;
-// The view is a tile of 64 x 64: four times, it is as large as the display
-// at twice.
-constexpr int USER_VIEW_RECORDING_SCALE = 4;
-
 bool file_exists(const std::string& path)
 {
     struct stat st {};
@@ -66,12 +61,12 @@ bool ScreenRecorder::stop(uint64_t frame)
 
 void ScreenRecorder::toggle(uint64_t frame)
 {
-    toggle(frame, GifRegion{}, USER_RECORDING_SCALE, "", "the display", "F12");
+    toggle(frame, GifRegion{}, SCREEN_RECORDING_SCALE, "", "the display", "F12");
 }
 
 void ScreenRecorder::toggle_view(uint64_t frame, const GifRegion& view)
 {
-    toggle(frame, view, USER_VIEW_RECORDING_SCALE, "view", "the view", "Shift+F12");
+    toggle(frame, view, VIEW_RECORDING_SCALE, "view", "the view", "Shift+F12");
 }
 
 void ScreenRecorder::toggle(uint64_t frame, const GifRegion& region, int scale, const char* kind, const char* what,

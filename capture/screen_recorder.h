@@ -12,6 +12,12 @@
 #include "capture/gif_record.h"
 #include "platform/machine.h"
 
+// The scale of the recordings the user starts (F12 in the window), and of
+// those of the program's view alone (Shift+F12): a tile of 64 x 64, which
+// four times as large is about the display twice as large.
+constexpr int SCREEN_RECORDING_SCALE = 2;
+constexpr int VIEW_RECORDING_SCALE = 4;
+
 class ScreenRecorder {
 public:
     explicit ScreenRecorder(std::string program_name);
@@ -44,9 +50,13 @@ public:
     void toggle(uint64_t frame);
 
     // The user's key for the program's view (Shift+F12 in the window), as
-    // toggle does: `view` alone at scale 4, into
+    // toggle does: `view` alone at VIEW_RECORDING_SCALE, into
     // screen_recording_name(program, "view").
     void toggle_view(uint64_t frame, const GifRegion& view);
+
+    // Whether a recording is open, and the file it goes to.
+    bool recording() const { return recording_.active(); }
+    const std::string& path() const { return recording_.path(); }
 
 private:
     // A user's recording of `region` ("the display", "the view") at `scale`,

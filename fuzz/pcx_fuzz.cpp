@@ -135,12 +135,14 @@ int fuzz_png_read(const uint8_t* data, size_t size)
     std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (file == nullptr) breach("fmemopen failed");
     if (std::fseek(file, long(PCX_PNG_SIGNATURE_SIZE), SEEK_SET) != 0) breach("cannot pass the signature");
-    PcxImage image = {};
-    const int result = pcx_png_read(file, &image);
+    PcxPngSheet sheet = {};
+    PcxRefusal why = {};
+    const int result = pcx_png_read(file, &sheet, &why);
     std::fclose(file);
-    check_outcome(result, image);
-    if (result == 0) check_png_sheet(image);
-    pcx_free(&image);
+    check_outcome(result, sheet.image);
+    if (result != 0 && why.kind == PCX_REFUSED_NOTHING) breach("a PNG refused without a reason");
+    if (result == 0) check_png_sheet(sheet.image);
+    pcx_free(&sheet.image);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,12 @@
 #include <new>
 #include <vector>
 
+#include "capture/colours.h"
 #include "host/failure_box.h"
 #include "host/sheet_folder.h"
 #include "host/signals.h"
 #include "host/watch.h"
+#include "platform/whole_file.h"
 #include "script/playback.h"
 
 #ifndef KTV_VERSION
@@ -29,6 +32,9 @@ constexpr int EXIT_HOST_ERROR = 2;
 
 // What the run's end finishes, in the order added.
 std::vector<RunEnding> run_endings;
+
+// The prefix of what the sheet loader tells the user.
+const char* loader_program = "";
 
 // Everything checked up front: a bad script must not cost the user a run
 // that stops halfway. False after saying why on standard error.
@@ -80,8 +86,9 @@ bool enter_sheet_folder(const HostProgram& program, std::vector<char*>& args, Ho
     if (program.sheet_path == nullptr || args.empty()) return true;
     const std::optional<SheetFolder> place = sheet_folder_for(args.front(), program.sheet_path);
     if (!place) return true;
-    // Every path option of the host's: --save-script's joins --script's here.
+    // Every path option of the host's.
     sheet_folder_keep_path(session.options.script_path);
+    sheet_folder_keep_path(session.options.save_script_path);
     sheet_folder_keep_paths(session.script);
     if (chdir(place->folder.c_str()) != 0) {
         std::fprintf(stderr, "%s: cannot open the sheet's folder '%s': %s\n", program.name, place->folder.c_str(),
@@ -126,6 +133,115 @@ std::vector<Key> reload_keys_now(const HostProgram& program)
     }
     if (keys.empty()) return {reload_key};
     return keys;
+}
+
+// ---- the sheet loader, set up for the program and the options
+
+void tell_refused(const char* reason) { std::fprintf(stderr, "%s: %s\n", loader_program, reason); }
+
+void tell_note(const char* text) { std::fprintf(stderr, "%s: %s\n", loader_program, text); }
+
+void remember_colours(const Palette* palette, const uint8_t eight_bits[256][3])
+{
+    colours_remember_sheet(*palette, eight_bits);
+}
+
+// The options the program cannot take, and a grid that starts outside the
+// sheet it is about to load (one that does not load, the program reports
+// itself). False after saying why on standard error.
+bool loader_options_fit(const HostProgram& program, const HostOptions& options, const std::vector<char*>& args)
+{
+    if (options.panel_colours && !program.has_panel) {
+        std::fprintf(stderr, "%s: --panel-colours: %s has no panel\n", program.name, program.name);
+        return false;
+    }
+    if (options.grid.width == 0) return true;
+    if (program.tiles.count == 0) {
+        std::fprintf(stderr, "%s: --grid: this program has no tiles to fill\n", program.name);
+        return false;
+    }
+    if (args.empty() || program.sheet_path == nullptr) return true;
+    const std::string path = program.sheet_path(args.front());
+    int64_t width = 0, height = 0;
+    if (path.empty() || pcx_picture_size(path.c_str(), &width, &height) != 0) return true;
+    if (pcx_grid_starts_inside(&options.grid, width, height)) return true;
+    std::fprintf(stderr, "%s: --grid: the first cell starts at (%d, %d), outside %s's %lld x %lld pixels\n",
+                 program.name, options.grid.x, options.grid.y, path.c_str(), static_cast<long long>(width),
+                 static_cast<long long>(height));
+    return false;
+}
+
+void set_up_loader(const HostProgram& program, const HostOptions& options)
+{
+    loader_program = program.name;
+    PcxLoadSetup setup = {};
+    setup.drawn = program.drawn;
+    setup.tiles = program.tiles;
+    setup.grid = options.grid;
+    setup.panel_colours = options.panel_colours;
+    setup.report.refused = tell_refused;
+    setup.report.note = tell_note;
+    // Every colour widened, as the VGA would: no sheet's own to show.
+    if (!options.vga_colours) setup.report.colours = remember_colours;
+    pcx_load_setup(&setup);
+}
+
+// --save-script: the comment the file starts with, naming what a replay
+// must be given again, and the replay's command line.
+std::vector<std::string> session_header(const char* program, const HostSession& session,
+                                        const std::vector<char*>& args)
+{
+    const std::vector<std::string> sees = options_program_sees(session.options);
+    std::vector<std::string> arguments(args.begin(), args.end());
+    // A sheet named like a host option is the program's only after `--`.
+    if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return a.rfind("--", 0) == 0; }))
+        arguments.insert(arguments.begin(), "--");
+    std::vector<std::string> run = {program}, replay = {program, "--headless"};
+    run.insert(run.end(), sees.begin(), sees.end());
+    replay.insert(replay.end(), sees.begin(), sees.end());
+    replay.insert(replay.end(), {"--script", session.options.save_script_path});
+    run.insert(run.end(), arguments.begin(), arguments.end());
+    replay.insert(replay.end(), arguments.begin(), arguments.end());
+    return {session_command_line(run), "saved by --save-script; replay: " + session_command_line(replay)};
+}
+
+// A file that cannot be written is found out before the run, not after the
+// session it was to hold. False after saying why on standard error.
+bool save_script_writable(const char* program, const std::string& path)
+{
+    WholeFile file;
+    std::string reason;
+    const bool writable = file.begin(path, reason);
+    file.abandon();
+    if (!writable) std::fprintf(stderr, "%s: cannot write script '%s': %s\n", program, path.c_str(), reason.c_str());
+    return writable;
+}
+
+// The frame a saved session quits at: the last one the run showed, as its
+// end came before the next one; after a program that ended by itself, the
+// first one it did not show, so that its replay lets the program end by
+// itself too, with its own last words and status.
+uint64_t session_quit_frame(const RunEnd& end)
+{
+    const uint64_t shown = pc::frames_shown();
+    return end.cause == RunEndCause::ProgramReturned ? shown + 1 : shown;
+}
+
+// The machine's input into the session writer from power-on to the run's
+// end, where the file is written: the one end every run goes through,
+// whichever back end it had and however it ended. A run that could not be
+// shown (no display) writes nothing over a file that may be worth keeping.
+void save_session(const char* program, const std::string& path, SessionWriter& writer)
+{
+    pc::input_observe(&writer);
+    host_on_run_end([program = std::string(program), path, &writer](RunEnd& end) {
+        pc::input_observe(nullptr);
+        if (end.cause == RunEndCause::NoDisplay) return;
+        std::string reason;
+        if (writer.write(path, session_quit_frame(end), reason)) return;
+        std::fprintf(stderr, "%s: cannot write script '%s': %s\n", program.c_str(), path.c_str(), reason.c_str());
+        end.output_lost = true;
+    });
 }
 
 void end_at_quit(uint64_t frame) { host_end_run(RunEnd{RunEndCause::Quit, 0, frame}); }
@@ -203,11 +319,20 @@ int host_main(int argc, char** argv, const HostProgram& program)
     const auto not_run = [](int status) { return host_run_ending(RunEnd{RunEndCause::NotRun, status, 0}); };
     if (!load_script(program.name, session)) return not_run(EXIT_HOST_ERROR);
     session.title = window_title(program.name, args);
+    const std::vector<char*> given = args;
     std::string own_name;
     if (!enter_sheet_folder(program, args, session, own_name)) return not_run(EXIT_FAILED);
+    if (!loader_options_fit(program, session.options, args)) return not_run(EXIT_HOST_ERROR);
+    set_up_loader(program, session.options);
     std::unique_ptr<SheetWatch> watch;
     if (session.options.watch && !start_watch(program, args, watch)) return not_run(EXIT_HOST_ERROR);
     session.program_view = program.view;
+    const std::string& save_path = session.options.save_script_path;
+    if (!save_path.empty() && !save_script_writable(program.name, save_path)) return not_run(EXIT_HOST_ERROR);
+    std::unique_ptr<SessionWriter> saved;
+    // The replay is given the sheet as this run was, wherever it is run.
+    if (!save_path.empty()) saved = std::make_unique<SessionWriter>(session_header(program.name, session, given));
+    session.saved_session = saved.get();
 
     pc::machine_reset(machine_config_for(session.options));
     std::unique_ptr<pc::HostLink> link =
@@ -217,6 +342,7 @@ int host_main(int argc, char** argv, const HostProgram& program)
         link = watch_over(std::move(link), std::move(watch), [&program] { return reload_keys_now(program); },
                           program.name);
     link = end_on_signal_over(std::move(link), end_at_signal);
+    if (saved) save_session(program.name, save_path, *saved);
     pc::host_attach(link.get());
     signals_catch();
 

@@ -12,8 +12,10 @@
 
 #include "capture/gif_record.h"
 #include "host/options.h"
+#include "pcx/pcx.h"
 #include "platform/machine.h"
 #include "script/script.h"
+#include "script/session_writer.h"
 
 // The program the host runs: its name (argv[0], title, the prefix of the
 // host's messages), what its usage line shows after the host options, and
@@ -22,7 +24,10 @@
 // it refuses the name), the script name of the key that makes it load that
 // file again, how many times it has opened a sheet file so far, and whether
 // a file holds a whole picture, as a finished save leaves it; a program
-// without them cannot be watched. A program whose reload key alone does
+// without them cannot be watched. For the sheet loader (pcx/pcx.h): the
+// palette entries the program draws with and their colours, its tiles in
+// the picture it takes (none: no --grid), and whether it has a panel whose
+// colours --panel-colours keeps. A program whose reload key alone does
 // not reload it in every state gives the keys that do in the state it is
 // in when asked (ktv during a looped playback: stop, reload, play), as
 // script key names in the order they are pressed; without them, or with a
@@ -39,6 +44,9 @@ struct HostProgram {
     const char* reload_key = nullptr;
     uint64_t (*sheet_loads)() = nullptr;
     bool (*sheet_whole)(const char* path) = nullptr;
+    PcxDrawnEntries drawn = {};
+    PcxTiles tiles = {};
+    bool has_panel = false;
     std::span<const char* const> (*reload_keys)() = nullptr;
     GifRegion view = {};
 };
@@ -56,6 +64,8 @@ struct HostSession {
     Script script;            // empty without --script; played in place, so
                               // the session outlives the playback
     bool has_script = false;
+    SessionWriter* saved_session = nullptr;  // --save-script: the window marks its
+                                             // own recordings in it (F12)
     GifRegion program_view;   // HostProgram::view
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "capture/colours.h"
@@ -96,6 +97,7 @@ public:
         : program_name_(session.program_name),
           title_(session.title),
           options_(session.options),
+          saved_session_(session.saved_session),
           recorder_(session.program_name),
           view_recorder_(session.program_name),
           view_(session.program_view),
@@ -366,13 +368,36 @@ private:
     void record_key(const SDL_KeyboardEvent& event, bool down)
     {
         if (!down || event.repeat != 0) return;
+        const uint64_t frame = pc::frame_count();
         if ((event.keysym.mod & KMOD_SHIFT) == 0) {
-            recorder_.toggle(pc::frame_count());
+            const int rows = shown_->graphics ? shown_->height : DEFAULT_HEIGHT_PX;
+            toggle_recording(frame, recorder_, [&] { recorder_.toggle(frame); }, "F12",
+                             GifRegion{0, 0, pc::SCAN_MAX_WIDTH_PX, rows}, SCREEN_RECORDING_SCALE);
         } else if (view_.width > 0) {
-            view_recorder_.toggle_view(pc::frame_count(), view_);
+            toggle_recording(frame, view_recorder_, [&] { view_recorder_.toggle_view(frame, view_); }, "Shift+F12",
+                             view_, VIEW_RECORDING_SCALE);
         } else {
             std::fprintf(stderr, "%s: no view to record (F12 records the display)\n", program_name_.c_str());
         }
+    }
+
+    // One of the window's recordings started or stopped by `toggle`. A saved
+    // session says where it began and ended, and the script lines that
+    // record the same frames of a replay.
+    void toggle_recording(uint64_t frame, const ScreenRecorder& recorder, const std::function<void()>& toggle,
+                          const std::string& key, const GifRegion& region, int scale)
+    {
+        const bool was_recording = recorder.recording();
+        toggle();
+        if (saved_session_ == nullptr || recorder.recording() == was_recording) return;
+        if (!recorder.recording()) {
+            saved_session_->note(frame, key + ": the window's recording ends here, as would: record stop");
+            return;
+        }
+        saved_session_->note(frame, key + ": the window records " + recorder.path() + " from here, as would: record FILE " +
+                                        std::to_string(region.x) + " " + std::to_string(region.y) + " " +
+                                        std::to_string(region.width) + " " + std::to_string(region.height) + " " +
+                                        std::to_string(scale));
     }
 
     // The host pointer maps absolutely: its place in the picture rectangle
@@ -404,6 +429,7 @@ private:
     std::string program_name_;
     std::string title_;
     HostOptions options_;
+    SessionWriter* saved_session_;             // --save-script's, or nullptr
     ScreenRecorder recorder_;                  // F12's
     ScreenRecorder view_recorder_;             // Shift+F12's
     GifRegion view_;                           // the program's view

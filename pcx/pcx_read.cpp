@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "pcx/sheet_refusal.h"
 #include "platform/regular_file.h"
 
 // ---------------------------------------------------------------- definitions
@@ -44,15 +45,31 @@ static FILE* pcx_palette_file = nullptr;  // pcx_read_palette's
 
 // ---------------------------------------------------------------- the picture window
 
+constexpr uint8_t PCX_MANUFACTURER = 10;  // what every PCX file starts with
+constexpr uint64_t PCX_SMALLEST_FILE = PCX_HEADER_SIZE + PCX_FILE_TAIL;
+
 // The layout of a picture we can load: version 5, one byte a pixel in one
 // plane (a 24-bit or 16-colour file is no 256-colour picture, whatever it
-// would decode to), and a window within the pixel limit.
-static bool pcx_loadable_layout(const PcxHeader* header, PcxLayout* layout)
+// would decode to), and a window within the pixel limit. A file whose
+// version is wrong and that does not start as a PCX file does is no PCX
+// file at all, as far as its user can tell.
+static bool pcx_loadable_layout(const PcxHeader* header, PcxLayout* layout, PcxRefusal* why)
 {
-    if (header->version != PCX_VERSION) return false;
-    if (header->planes > 1 || header->bits_per_pixel != PCX_BITS_PER_PIXEL) return false;
-    if (!pcx_stream_layout(header, layout)) return false;
-    return layout->width * layout->height <= PCX_MAX_PIXELS;
+    if (header->version != PCX_VERSION) {
+        if (header->manufacturer != PCX_MANUFACTURER) return pcx_refused(why, PCX_REFUSED_UNKNOWN);
+        return pcx_refused(why, PCX_REFUSED_PCX_VERSION, header->version);
+    }
+    if (header->planes > 1 || header->bits_per_pixel != PCX_BITS_PER_PIXEL)
+        return pcx_refused(why, PCX_REFUSED_PCX_DEPTH, header->planes, header->bits_per_pixel);
+    const int64_t width = int64_t(header->xmax) - header->xmin + 1;
+    const int64_t height = int64_t(header->ymax) - header->ymin + 1;
+    if (!pcx_stream_layout(header, layout)) {
+        if (width > 0 && height > 0) return pcx_refused(why, PCX_REFUSED_TOO_LARGE, uint64_t(width), uint64_t(height));
+        return pcx_refused(why, PCX_REFUSED_NO_PIXELS);
+    }
+    if (layout->width * layout->height > PCX_MAX_PIXELS)
+        return pcx_refused(why, PCX_REFUSED_TOO_LARGE, layout->width, layout->height);
+    return true;
 }
 
 // ---------------------------------------------------------------- decoding
@@ -237,14 +254,16 @@ static void pcx_palette_from_file_bytes(Palette* palette, const uint8_t* bytes)
     for (int i = 0; i < PALETTE_SIZE; ++i) palette->rgb[i] = uint8_t(bytes[i] >> 2);
 }
 
-// Reads the last 768 bytes of the file as the palette. A file too short to
-// hold them leaves the palette untouched.
-static bool pcx_read_last_palette(FILE* file, Palette* palette)
+// Reads the last 768 bytes of the file as the palette, and as the file
+// holds them into `file_bytes` when given. A file too short to hold them
+// leaves the palette untouched.
+static bool pcx_read_last_palette(FILE* file, Palette* palette, uint8_t* file_bytes = nullptr)
 {
     uint8_t bytes[PALETTE_SIZE];
     if (std::fseek(file, -long(PALETTE_SIZE), SEEK_END) != 0) return false;
     if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
     pcx_palette_from_file_bytes(palette, bytes);
+    if (file_bytes != nullptr) std::memcpy(file_bytes, bytes, sizeof bytes);
     return true;
 }
 
@@ -261,10 +280,26 @@ static bool pcx_refill_from_file(PcxSource* source)
     return pcx_buffer_fill > 0;
 }
 
-static bool pcx_read_file_header(PcxImage* image)
+static uint64_t pcx_file_size()
 {
-    if (std::fseek(pcx_file, 0, SEEK_SET) != 0) return false;
-    return std::fread(&image->header, PCX_HEADER_SIZE, 1, pcx_file) == 1;
+    if (std::fseek(pcx_file, 0, SEEK_END) != 0) return 0;
+    const long size = std::ftell(pcx_file);
+    return size > 0 ? uint64_t(size) : 0;
+}
+
+// A file too short for a header is empty, no PCX file, or one cut short,
+// by what its first byte says.
+static bool pcx_read_file_header(PcxImage* image, PcxRefusal* why)
+{
+    if (std::fseek(pcx_file, 0, SEEK_SET) == 0 && std::fread(&image->header, PCX_HEADER_SIZE, 1, pcx_file) == 1)
+        return true;
+    const uint64_t size = pcx_file_size();
+    uint8_t first = 0;
+    if (size == 0) return pcx_refused(why, PCX_REFUSED_EMPTY);
+    if (std::fseek(pcx_file, 0, SEEK_SET) != 0 || std::fread(&first, 1, 1, pcx_file) != 1 ||
+        first != PCX_MANUFACTURER)
+        return pcx_refused(why, PCX_REFUSED_UNKNOWN);
+    return pcx_refused(why, PCX_REFUSED_CUT_SHORT, size, PCX_SMALLEST_FILE);
 }
 
 static int pcx_decode_file_pixels(PcxImage* image, const PcxLayout* layout)
@@ -295,27 +330,29 @@ static bool pcx_marker_in_place()
 }
 
 // The picture from pcx_file; on failure the caller releases what it holds.
-static int pcx_read_open_file(PcxImage* image, bool* whole)
+static int pcx_read_open_file(PcxImage* image, bool* whole, uint8_t* file_palette, PcxRefusal* why)
 {
     PcxLayout layout;
-    if (!pcx_read_file_header(image)) return -1;
-    if (!pcx_loadable_layout(&image->header, &layout)) return -1;
-    if (pcx_decode_file_pixels(image, &layout) != 0) return -1;
-    if (!pcx_read_last_palette(pcx_file, &image->palette)) return -1;
+    if (!pcx_read_file_header(image, why)) return -1;
+    if (!pcx_loadable_layout(&image->header, &layout, why)) return -1;
+    if (pcx_decode_file_pixels(image, &layout) != 0)
+        return pcx_refuse(why, PCX_REFUSED_NO_MEMORY, layout.width, layout.height);
+    if (!pcx_read_last_palette(pcx_file, &image->palette, file_palette))
+        return pcx_refuse(why, PCX_REFUSED_CUT_SHORT, pcx_file_size(), PCX_SMALLEST_FILE);
     if (whole != nullptr) *whole = pcx_marker_in_place();
     return 0;
 }
 
 // ---------------------------------------------------------------- public operations
 
-int pcx_read_file(std::FILE* file, PcxImage* image, bool* whole)
+int pcx_read_file(std::FILE* file, PcxImage* image, bool* whole, uint8_t* file_palette, PcxRefusal* why)
 {
     if (image == nullptr) return -1;
     image->pixels = nullptr;
     image->encoded = nullptr;
     if (file == nullptr) return -1;
     pcx_file = file;
-    const int result = pcx_read_open_file(image, whole);
+    const int result = pcx_read_open_file(image, whole, file_palette, why);
     pcx_file = nullptr;
     if (result != 0) pcx_free(image);
     return result;
@@ -330,7 +367,7 @@ int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image)
     if (data == nullptr || length < PCX_MEMORY_MIN) return -1;
     std::memcpy(&image->header, data, PCX_HEADER_SIZE);
     PcxLayout layout;
-    if (!pcx_loadable_layout(&image->header, &layout)) return -1;
+    if (!pcx_loadable_layout(&image->header, &layout, nullptr)) return -1;
     PcxSource source = {data + PCX_HEADER_SIZE, data + length, nullptr, 0, 0};
     if (pcx_decode_pixels(image, &layout, &source) != 0) return -1;
     pcx_palette_from_file_bytes(&image->palette, data + length - PCX_MEMORY_TAIL);

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "pcx/picture.h"
+#include "pcx/sheet_refusal.h"
 
 // Reads the PCX file open as `file` into image, from the file's start.
 // Refused: a header or palette that cannot be read whole, a version other
@@ -21,8 +22,10 @@
 // save that has finished leaves it: the pixel data it decodes followed, 769
 // bytes before the end of the file, by the palette marker 0Ch. The caller
 // opens and closes the file, unbuffered: the reader reads it in blocks of
-// its own. Not reentrant: one read at a time.
-int pcx_read_file(std::FILE* file, PcxImage* image, bool* whole);
+// its own. `file_palette`, when given, gets the palette's 768 bytes as the
+// file holds them, eight bits a value; `why`, when given, why a file was
+// refused. Not reentrant: one read at a time.
+int pcx_read_file(std::FILE* file, PcxImage* image, bool* whole, uint8_t* file_palette, PcxRefusal* why);
 
 // Decodes the bytes of a PCX file held in memory. length counts one byte
 // after the palette, so the palette is the 768 bytes ending one byte before

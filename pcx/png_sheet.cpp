@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "pcx/exact_palette.h"
 
 // ---------------------------------------------------------------- definitions
 
@@ -30,6 +33,8 @@ constexpr size_t PCX_PNG_INPUT_BLOCK = 65536;
 // libpng's pass counter stands here once the last pass of an interlaced
 // picture is read.
 constexpr int PCX_PNG_PASSES = 7;
+constexpr size_t PCX_PNG_RGBA = 4;       // bytes a pixel of a true-colour sheet as libpng gives it
+constexpr png_uint_32 PCX_PNG_OPAQUE = 0xFF;  // the alpha of a colour that has none
 
 // ---------------------------------------------------------------- types
 
@@ -40,6 +45,7 @@ struct PngInput {
     std::FILE* file;
     uint8_t block[PCX_PNG_INPUT_BLOCK];
     size_t next, end;  // the bytes of the block not yet taken
+    uint64_t taken;    // bytes of the file taken so far, the signature's included
     // The chunk being read: its head, how many of its bytes are read (head,
     // data, CRC), the CRC of its type and data so far, its CRC as stored.
     uint8_t head[PCX_PNG_CHUNK_HEAD];
@@ -56,9 +62,15 @@ struct PngSheetRead {
     png_structp png;
     png_infop info;
     uint8_t* pixels;
-    png_uint_32 height;
+    uint8_t* rgba;  // a true-colour sheet's row, or all its rows when interlaced
+    png_uint_32 width, height;
+    bool true_colour;
+    bool interlaced;
+    png_uint_32 rows_numbered;  // of a true-colour sheet
     bool reading_rows;
     bool rows_done;  // libpng asked for more after the last row and was stopped
+    PcxExactPalette colours;
+    PcxRefusal* why;
     PngInput input;
 };
 
@@ -86,6 +98,7 @@ static bool pcx_png_take(PngInput* in, uint8_t* out, size_t count)
         const size_t n = std::min(count, in->end - in->next);
         std::memcpy(out, in->block + in->next, n);
         in->next += n;
+        in->taken += n;
         out += n;
         count -= n;
     }
@@ -100,18 +113,36 @@ static bool pcx_png_skip(PngInput* in, uint64_t count)
     const size_t buffered = in->end - in->next;
     if (count <= buffered) {
         in->next += size_t(count);
+        in->taken += count;
         return true;
     }
+    in->taken += buffered;
     count -= buffered;
     in->next = in->end = 0;
     if (fseeko(in->file, off_t(count - 1), SEEK_CUR) != 0 || !pcx_png_fill(in)) return false;
     ++in->next;
+    in->taken += count;
     return true;
 }
 
 static uint64_t pcx_png_chunk_size(const PngInput* in)
 {
     return PCX_PNG_CHUNK_HEAD + uint64_t(in->length) + PCX_PNG_CHUNK_CRC;
+}
+
+// The file ended inside the chunk that starts `chunk_start` bytes in: how
+// long it is, and how long it would be with that chunk whole (with an end
+// chunk at least, when not even the chunk's head was there).
+static bool pcx_png_cut_short(const PngInput* in, uint64_t chunk_start, PcxRefusal* why)
+{
+    uint64_t needed = chunk_start + PCX_PNG_CHUNK_HEAD + PCX_PNG_CHUNK_CRC;
+    if (in->at >= PCX_PNG_CHUNK_HEAD) needed = chunk_start + pcx_png_chunk_size(in);
+    uint64_t size = in->taken;
+    if (fseeko(in->file, 0, SEEK_END) == 0) {
+        const off_t end = ftello(in->file);
+        if (end > 0) size = uint64_t(end);
+    }
+    return pcx_refused(why, PCX_REFUSED_CUT_SHORT, size, needed > size ? needed : size + 1);
 }
 
 // Follows `count` bytes just read through the chunks they belong to.
@@ -144,17 +175,22 @@ static void pcx_png_follow(PngInput* in, const uint8_t* bytes, size_t count)
 // The rest of the chunk libpng was in when it was stopped, read through and
 // its CRC checked, as libpng would have; false when it is damaged or cut
 // short.
-static bool pcx_png_finish_chunk(PngInput* in)
+static bool pcx_png_finish_chunk(PngInput* in, PcxRefusal* why)
 {
     if (in->at == 0) return true;
     uint8_t bytes[4096];
     while (in->at != 0) {
         const uint64_t left = in->at < PCX_PNG_CHUNK_HEAD ? PCX_PNG_CHUNK_HEAD - in->at : pcx_png_chunk_size(in) - in->at;
         const size_t n = size_t(std::min<uint64_t>(left, sizeof bytes));
-        if (!pcx_png_take(in, bytes, n)) return false;
+        const uint64_t chunk_start = in->taken - in->at;
+        if (!pcx_png_take(in, bytes, n)) return pcx_png_cut_short(in, chunk_start, why);
         pcx_png_follow(in, bytes, n);
     }
-    return in->crc_right;
+    if (in->crc_right) return true;
+    // In libpng's words, which name the chunk.
+    char words[16];
+    std::snprintf(words, sizeof words, "%.4s: CRC error", reinterpret_cast<const char*>(in->head + 4));
+    return pcx_refused(why, PCX_REFUSED_PNG_DAMAGED, 0, 0, 0, 0, words);
 }
 
 // Four letters, as PNG spells every chunk type.
@@ -171,21 +207,22 @@ static bool pcx_png_type_valid(const uint8_t* type)
 // are passed over unread. Refused: a file that ends before its end chunk
 // or inside a chunk, a length or a type PNG does not allow, a second
 // header, a damaged critical chunk.
-static bool pcx_png_walk_to_end(PngInput* in)
+static bool pcx_png_walk_to_end(PngInput* in, PcxRefusal* why)
 {
     for (;;) {
         uint8_t head[PCX_PNG_CHUNK_HEAD];
-        if (!pcx_png_take(in, head, sizeof head)) return false;
+        const uint64_t chunk_start = in->taken;
+        if (!pcx_png_take(in, head, sizeof head)) return pcx_png_cut_short(in, chunk_start, why);
         pcx_png_follow(in, head, sizeof head);
         const uint8_t* type = head + 4;
         if (in->length > PCX_PNG_CHUNK_MAX_LENGTH || !pcx_png_type_valid(type) || std::memcmp(type, "IHDR", 4) == 0)
-            return false;
+            return pcx_refused(why, PCX_REFUSED_PNG_DAMAGED, 0, 0, 0, 0, "a chunk no PNG has, after the pixels");
         const bool critical = (type[0] & 0x20) == 0;  // an upper-case first letter
         if (critical) {
-            if (!pcx_png_finish_chunk(in)) return false;
+            if (!pcx_png_finish_chunk(in, why)) return false;
         } else {
+            if (!pcx_png_skip(in, uint64_t(in->length) + PCX_PNG_CHUNK_CRC)) return pcx_png_cut_short(in, chunk_start, why);
             in->at = 0;
-            if (!pcx_png_skip(in, uint64_t(in->length) + PCX_PNG_CHUNK_CRC)) return false;
         }
         if (std::memcmp(type, "IEND", 4) == 0) return true;
     }
@@ -193,10 +230,13 @@ static bool pcx_png_walk_to_end(PngInput* in)
 
 // ---------------------------------------------------------------- libpng's reports
 
-// libpng reports an error by calling this, which must not return. The
-// programs say in their own words that the file cannot be loaded.
-static void pcx_png_failed(png_structp png, png_const_charp)
+// libpng reports an error by calling this, which must not return. Its words
+// go with the refusal, unless the reading said why first.
+static void pcx_png_failed(png_structp png, png_const_charp message)
 {
+    PngSheetRead* read = static_cast<PngSheetRead*>(png_get_error_ptr(png));
+    if (read != nullptr && read->why != nullptr && read->why->kind == PCX_REFUSED_NOTHING)
+        pcx_refuse(read->why, PCX_REFUSED_PNG_DAMAGED, 0, 0, 0, 0, message);
     png_longjmp(png, 1);
 }
 
@@ -220,37 +260,46 @@ static void pcx_png_source(png_structp png, png_bytep out, size_t size)
         read->rows_done = true;
         png_longjmp(png, 1);
     }
-    if (!pcx_png_take(&read->input, out, size)) png_error(png, "cut short");
+    const uint64_t chunk_start = read->input.taken - read->input.at;
+    if (!pcx_png_take(&read->input, out, size)) {
+        pcx_png_cut_short(&read->input, chunk_start, read->why);
+        png_error(png, "cut short");
+    }
     pcx_png_follow(&read->input, out, size);
 }
 
 // ---------------------------------------------------------------- the record
 
-// The PNG's entries, eight bits a value, as the DAC takes them: the top six
-// bits. The rest of the 256 stay black.
-static void pcx_png_palette(png_structp png, png_infop info, Palette* palette)
+// The PNG's entries as the DAC takes them, the top six bits, and as the
+// file holds them. The rest of the 256 stay black.
+static void pcx_png_palette(png_structp png, png_infop info, PcxPngSheet* sheet)
 {
+    Palette* palette = &sheet->image.palette;
     std::memset(palette->rgb, 0, sizeof palette->rgb);
+    std::memset(sheet->colours, 0, sizeof sheet->colours);
     png_colorp entries = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &entries, &count) == 0) return;
     if (count > PCX_PNG_COLOURS) count = PCX_PNG_COLOURS;
     for (int i = 0; i < count; ++i) {
-        palette->rgb[3 * i] = uint8_t(entries[i].red >> 2);
-        palette->rgb[3 * i + 1] = uint8_t(entries[i].green >> 2);
-        palette->rgb[3 * i + 2] = uint8_t(entries[i].blue >> 2);
+        const uint8_t rgb[3] = {entries[i].red, entries[i].green, entries[i].blue};
+        for (int c = 0; c < 3; ++c) {
+            palette->rgb[3 * i + c] = uint8_t(rgb[c] >> 2);
+            sheet->colours[i][c] = rgb[c];
+        }
     }
 }
 
 // ---------------------------------------------------------------- decoding
 
-static bool pcx_png_usable(png_structp png, png_infop info)
+static bool pcx_png_usable(png_structp png, png_infop info, PcxRefusal* why)
 {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    return png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && width > 0 && height > 0 &&
-           width <= PCX_PNG_MAX_SIDE && height <= PCX_PNG_MAX_SIDE &&
-           size_t(width) * size_t(height) <= PCX_MAX_PIXELS;
+    if (width == 0 || height == 0) return pcx_refused(why, PCX_REFUSED_NO_PIXELS);
+    if (width > PCX_PNG_MAX_SIDE || height > PCX_PNG_MAX_SIDE || size_t(width) * size_t(height) > PCX_MAX_PIXELS)
+        return pcx_refused(why, PCX_REFUSED_TOO_LARGE, width, height);
+    return true;
 }
 
 // Every row of every pass, one byte a pixel; libpng puts each pass's pixels
@@ -261,8 +310,66 @@ static void pcx_png_rows(png_structp png, int passes, uint8_t* pixels, png_uint_
         for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + size_t(y) * width, nullptr);
 }
 
-// What libpng is told before it reads: where its bytes come from, the
-// largest picture, and that it reads only the chunks a picture is made of:
+// Where libpng puts row y of a true-colour sheet: all rows of an
+// interlaced one, whose passes fill them in bit by bit; one row buffer else.
+static uint8_t* pcx_png_rgba_row(const PngSheetRead* read, png_uint_32 y)
+{
+    return read->rgba + (read->interlaced ? size_t(y) * read->width * PCX_PNG_RGBA : 0);
+}
+
+static void pcx_png_number_row(PngSheetRead* read, png_uint_32 y)
+{
+    pcx_exact_map_row(&read->colours, pcx_png_rgba_row(read, y), read->width, read->pixels + size_t(y) * read->width);
+    read->rows_numbered = y + 1;
+}
+
+// The rows read whole and not numbered yet: an interlaced picture's once
+// its last pass is in, or the last row, whose reading libpng may have
+// left for the rest of the file (pcx_png_source).
+static void pcx_png_number_rest(PngSheetRead* read)
+{
+    while (read->rows_numbered < read->height) pcx_png_number_row(read, read->rows_numbered);
+}
+
+// A true-colour sheet's rows, each numbered as it comes unless the picture
+// is interlaced: then they are numbered in reading order once it is whole.
+static void pcx_png_colour_rows(PngSheetRead* read, int passes)
+{
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < read->height; ++y) {
+            png_read_row(read->png, pcx_png_rgba_row(read, y), nullptr);
+            if (!read->interlaced) pcx_png_number_row(read, y);
+        }
+    pcx_png_number_rest(read);
+}
+
+// What libpng does to a picture of another colour type than palette: every
+// kind becomes eight-bit RGBA. Grey below eight bits is widened, a
+// transparent colour (tRNS) becomes alpha 0, 16-bit channels keep their
+// top 8 bits, grey becomes RGB, and a picture without alpha gets it
+// opaque.
+static void pcx_png_to_rgba(png_structp png)
+{
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, PCX_PNG_OPAQUE, PNG_FILLER_AFTER);
+}
+
+// The buffers the rows are read into: the pixels at one byte each, and for
+// a true-colour sheet its RGBA, a row or (interlaced) all of them.
+static bool pcx_png_allocate(PngSheetRead* read, int passes)
+{
+    read->pixels = static_cast<uint8_t*>(std::malloc(size_t(read->width) * read->height));
+    if (read->pixels == nullptr) return false;
+    if (!read->true_colour) return true;
+    read->interlaced = passes > 1;
+    const size_t rows = read->interlaced ? read->height : 1;
+    read->rgba = static_cast<uint8_t*>(std::malloc(size_t(read->width) * PCX_PNG_RGBA * rows));
+    return read->rgba != nullptr && pcx_exact_begin(&read->colours);
+}
+
+// What libpng is told before it reads: where its bytes come from, and that it reads only the chunks a picture is made of:
 // header, palette, transparency, pixels. Every other chunk (text, colour
 // profiles, suggested palettes, other programs' chunks) is passed over as
 // it comes, neither inflated nor kept; one a later reader needs is given
@@ -272,7 +379,9 @@ static void pcx_png_set_up(PngSheetRead* read)
     png_structp png = read->png;
     png_set_read_fn(png, read, pcx_png_source);
     png_set_sig_bytes(png, int(PCX_PNG_SIGNATURE_SIZE));
-    png_set_user_limits(png, PCX_PNG_MAX_SIDE, PCX_PNG_MAX_SIDE);
+    // The sides are checked once the header is read, so that the refusal
+    // can say what they are; nothing is allocated for the rows before.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_chunk_cache_max(png, PCX_PNG_CHUNKS_CACHED);
     png_set_chunk_malloc_max(png, PCX_PNG_CHUNK_MAX_BYTES);
@@ -284,46 +393,52 @@ static void pcx_png_set_up(PngSheetRead* read)
 // After the last row: the rest of the file up to its end chunk, for a file
 // cut short after its pixels is cut short all the same; then the record
 // takes the picture.
-static int pcx_png_finish(PngSheetRead* read, PcxImage* image)
+static int pcx_png_finish(PngSheetRead* read, PcxPngSheet* sheet)
 {
-    if (!pcx_png_finish_chunk(&read->input) || !pcx_png_walk_to_end(&read->input)) {
-        std::free(read->pixels);
-        read->pixels = nullptr;
-        return -1;
+    if (!pcx_png_finish_chunk(&read->input, read->why) || !pcx_png_walk_to_end(&read->input, read->why)) return -1;
+    if (read->true_colour) pcx_png_number_rest(read);
+    if (read->colours.failed) return pcx_refuse(read->why, PCX_REFUSED_NO_MEMORY, read->width, read->height);
+    PcxImage* image = &sheet->image;
+    sheet->true_colour = read->true_colour;
+    if (read->true_colour) {
+        std::memset(image->palette.rgb, 0, sizeof image->palette.rgb);
+        std::memset(sheet->colours, 0, sizeof sheet->colours);
+        std::memcpy(sheet->colours, read->colours.colours, sizeof read->colours.colours);
+        sheet->colour_count = read->colours.count;
+    } else {
+        pcx_png_palette(read->png, read->info, sheet);
     }
-    const png_uint_32 width = png_get_image_width(read->png, read->info);
-    pcx_png_palette(read->png, read->info, &image->palette);
-    image->header = pcx_header_for(int32_t(width), int32_t(read->height), &image->palette);
+    image->header = pcx_header_for(int32_t(read->width), int32_t(read->height), &image->palette);
     image->pixels = read->pixels;
     read->pixels = nullptr;
     return 0;
 }
 
 // The libpng part, kept free of C++ objects and of locals changed after
-// setjmp: an error comes back through the longjmp and releases what `read`
-// holds, and so does the stop after the last row, which goes on to the end.
-static int pcx_png_decode(PngSheetRead* read, PcxImage* image)
+// setjmp: an error comes back through the longjmp, and so does the stop
+// after the last row, which goes on to the end. The caller releases what
+// `read` holds.
+static int pcx_png_decode(PngSheetRead* read, PcxPngSheet* sheet)
 {
-    if (setjmp(png_jmpbuf(read->png))) {
-        if (read->rows_done) return pcx_png_finish(read, image);
-        std::free(read->pixels);
-        read->pixels = nullptr;
-        return -1;
-    }
+    if (setjmp(png_jmpbuf(read->png))) return read->rows_done ? pcx_png_finish(read, sheet) : -1;
     pcx_png_set_up(read);
     png_read_info(read->png, read->info);
-    if (!pcx_png_usable(read->png, read->info)) return -1;
-    const png_uint_32 width = png_get_image_width(read->png, read->info);
+    if (!pcx_png_usable(read->png, read->info, read->why)) return -1;
+    read->width = png_get_image_width(read->png, read->info);
     read->height = png_get_image_height(read->png, read->info);
-    png_set_packing(read->png);
+    read->true_colour = png_get_color_type(read->png, read->info) != PNG_COLOR_TYPE_PALETTE;
+    if (read->true_colour) pcx_png_to_rgba(read->png);
+    else png_set_packing(read->png);
     const int passes = png_set_interlace_handling(read->png);
     png_read_update_info(read->png, read->info);
-    if (png_get_rowbytes(read->png, read->info) != width) return -1;
-    read->pixels = static_cast<uint8_t*>(std::malloc(size_t(width) * read->height));
-    if (read->pixels == nullptr) return -1;
+    const size_t pixel_bytes = read->true_colour ? PCX_PNG_RGBA : 1;
+    if (png_get_rowbytes(read->png, read->info) != read->width * pixel_bytes)
+        return pcx_refuse(read->why, PCX_REFUSED_PNG_DAMAGED, 0, 0, 0, 0, "rows of an unexpected size");
+    if (!pcx_png_allocate(read, passes)) return pcx_refuse(read->why, PCX_REFUSED_NO_MEMORY, read->width, read->height);
     read->reading_rows = true;
-    pcx_png_rows(read->png, passes, read->pixels, width, read->height);
-    return pcx_png_finish(read, image);
+    if (read->true_colour) pcx_png_colour_rows(read, passes);
+    else pcx_png_rows(read->png, passes, read->pixels, read->width, read->height);
+    return pcx_png_finish(read, sheet);
 }
 
 // ---------------------------------------------------------------- public operations
@@ -333,18 +448,28 @@ bool pcx_png_signature(const uint8_t* bytes)
     return png_sig_cmp(bytes, 0, PCX_PNG_SIGNATURE_SIZE) == 0;
 }
 
-int pcx_png_read(std::FILE* file, PcxImage* image)
+int pcx_png_read(std::FILE* file, PcxPngSheet* sheet, PcxRefusal* why)
 {
-    if (file == nullptr || image == nullptr) return -1;
-    image->pixels = nullptr;
-    image->encoded = nullptr;
-    PngSheetRead read{};
-    read.input.file = file;
-    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pcx_png_failed, pcx_png_warned);
-    if (read.png == nullptr) return -1;
-    read.info = png_create_info_struct(read.png);
+    if (file == nullptr || sheet == nullptr) return -1;
+    sheet->image.pixels = nullptr;
+    sheet->image.encoded = nullptr;
+    sheet->true_colour = false;
+    sheet->colour_count = 0;
+    // Large (the input block): not on the stack.
+    PngSheetRead* read = static_cast<PngSheetRead*>(std::calloc(1, sizeof(PngSheetRead)));
+    if (read == nullptr) return pcx_refuse(why, PCX_REFUSED_NO_MEMORY);
+    read->input.file = file;
+    read->input.taken = PCX_PNG_SIGNATURE_SIZE;
+    read->why = why;
     int result = -1;
-    if (read.info != nullptr) result = pcx_png_decode(&read, image);
-    png_destroy_read_struct(&read.png, &read.info, nullptr);
+    read->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, read, pcx_png_failed, pcx_png_warned);
+    if (read->png != nullptr) read->info = png_create_info_struct(read->png);
+    if (read->info != nullptr) result = pcx_png_decode(read, sheet);
+    else pcx_refuse(why, PCX_REFUSED_NO_MEMORY);
+    png_destroy_read_struct(&read->png, &read->info, nullptr);
+    std::free(read->pixels);
+    std::free(read->rgba);
+    pcx_exact_end(&read->colours);
+    std::free(read);
     return result;
 }

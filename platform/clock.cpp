@@ -1,13 +1,16 @@
 // The retrace clock. The frame rate follows from the registers, as on the
 // VGA: dot clock / (horizontal total in dots x vertical total in lines).
 //
-// Time moves in one of two ways. Paced (a window, --realtime), it is the
-// wall clock, and a poll loop sleeps until the next edge. Unpaced, time
-// stands still while the program computes and jumps to the next edge when
-// the program polls, so every run with the same input gives the same frames.
-// A poll loop is recognised as a status read following another status read
-// with no other contact with the machine between them: only then can the
-// program learn nothing new by reading again, so time may move on.
+// Time moves only while the program waits: an edge is crossed at a poll of
+// the status (a status read following another status read with no other
+// contact with the machine between them: only then can the program learn
+// nothing new by reading again) and at a wait for the next edge (console
+// reads, pc_idle), one edge each. So every run with the same input gives
+// the same frames, whether it is paced or not. Unpaced, the edge comes at
+// once. Paced (a window, --realtime), it comes no sooner than the wall
+// clock says: the wait sleeps until then. The wall clock decides when an
+// edge comes, never where in the program's run: a window's session replays
+// headless frame for frame.
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -30,11 +33,9 @@ constexpr double FALLBACK_FRAME_S = 1.0 / 70.086;
 struct ClockState {
     bool paced = false;
     WallClock::time_point origin;
-    double now = 0;         // seconds since power-on
-    double next_edge = 0;   // when the next retrace edge comes
+    double next_edge = 0;   // when the next retrace edge comes, in seconds since power-on
     bool in_retrace = false;
     uint64_t frame = 0;     // retraces begun
-    uint64_t edges = 0;     // edges crossed, retrace starts and ends
     double frame_s = FALLBACK_FRAME_S;
     double retrace_s = FALLBACK_FRAME_S * 2 / 449;
     bool timing_stale = true;
@@ -73,8 +74,6 @@ void sleep_until(double t)
 void cross_edge()
 {
     update_timing();
-    clock.now = std::max(clock.now, clock.next_edge);
-    ++clock.edges;
     HostLink* link = host_link();
     if (!clock.in_retrace) {
         clock.in_retrace = true;
@@ -91,45 +90,29 @@ void cross_edge()
     }
 }
 
-void advance_to(double t)
-{
-    while (clock.next_edge <= t) cross_edge();
-    clock.now = std::max(clock.now, t);
-}
-
-// Follows the wall clock, but never past a retrace start: a retrace lasts a
-// few lines, less than a sleeping thread's wake-up, and a program that polls
-// for it must see it. A clock more than a frame behind (the program was busy,
-// say loading a large sheet) takes the lost time as a pause rather than
-// rushing through the missed frames.
-void advance_paced()
+// Paced: waits for the wall clock to reach the next edge. An edge the clock
+// is late for comes at once, as the VGA's would to a program that polled
+// late; a retrace that starts more than a frame late (the program was busy,
+// say loading a large sheet) takes the lost time as a pause, so the frames
+// after it come at their rate rather than rushing through the ones missed.
+// Late display starts move nothing: a program computes in the display
+// period, and a frame that took most of it is no pause.
+void pace_next_edge()
 {
     const double lag = wall_now() - clock.next_edge;
-    if (lag > clock.frame_s)
-        clock.origin += std::chrono::duration_cast<WallClock::duration>(
-            std::chrono::duration<double>(lag));
-    const double t = wall_now();
-    while (clock.next_edge <= t) {
-        const bool starts_retrace = !clock.in_retrace;
-        cross_edge();
-        if (starts_retrace) break;
+    if (lag < 0) {
+        sleep_until(clock.next_edge);
+        return;
     }
-    clock.now = std::max(clock.now, t);
+    if (!clock.in_retrace && lag > clock.frame_s)
+        clock.origin += std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(lag));
 }
 
-// Lets at least one edge pass, sleeping for it when paced (unless the
-// program was slow and an edge went by already).
+// Lets exactly one edge pass.
 void run_to_next_edge()
 {
-    if (clock.paced) {
-        const uint64_t edges_before = clock.edges;
-        advance_paced();
-        if (clock.edges != edges_before) return;
-        sleep_until(clock.next_edge);
-        cross_edge();
-    } else {
-        advance_to(clock.next_edge);
-    }
+    if (clock.paced) pace_next_edge();
+    cross_edge();
 }
 
 }  // namespace
@@ -154,7 +137,6 @@ uint8_t clock_input_status()
     clock_status_polled = true;
     vram_direct = false;
     if (polling) run_to_next_edge();
-    else if (clock.paced) advance_paced();
     return clock.in_retrace ? STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED : 0;
 }
 
@@ -165,6 +147,8 @@ void clock_wait_edge()
 }
 
 uint64_t frame_count() { return clock.frame; }
+
+uint64_t frames_shown() { return clock.in_retrace ? clock.frame - 1 : clock.frame; }
 
 double refresh_rate_hz()
 {

@@ -121,6 +121,9 @@ void mouse_power_on(bool installed);
 // The host link as attached (may be nullptr).
 class HostLink;
 HostLink* host_link();
+// The observer of the machine's input (may be nullptr).
+class InputObserver;
+InputObserver* input_observer();
 
 // ---- video memory state shared by vram.cpp, scanout.cpp and the BIOS
 struct VgaMemory {

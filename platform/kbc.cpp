@@ -40,6 +40,8 @@ void kbc_power_on() { kbc = KbcState{}; }
 // the host's own event queue is what would overflow on the machine.
 void kbc_push(const uint8_t* bytes, size_t count)
 {
+    if (count == 0) return;
+    if (InputObserver* observer = input_observer()) observer->keyboard_bytes(frame_count(), bytes, count);
     kbc.queue.insert(kbc.queue.end(), bytes, bytes + count);
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 MachineConfig config;
 HostLink* link = nullptr;
+InputObserver* observer = nullptr;
 
 }  // namespace
 
@@ -30,5 +31,9 @@ const MachineConfig& machine_config() { return config; }
 void host_attach(HostLink* new_link) { link = new_link; }
 
 HostLink* host_link() { return link; }
+
+void input_observe(InputObserver* new_observer) { observer = new_observer; }
+
+InputObserver* input_observer() { return observer; }
 
 }  // namespace pc

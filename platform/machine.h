@@ -48,6 +48,23 @@ void mouse_host_move(int screen_x, int screen_y);
 // A host button edge: 0 left, 1 right, 2 middle.
 void mouse_host_button(int button, bool down);
 
+// Everything the machine takes in through the three calls above, told as it
+// comes, whoever sends it (a back end, a script, --watch): the one place no
+// input can pass unseen, for a host that keeps the run's input. `frame` is
+// frame_count() then; hosts deliver input only at retrace starts, so it is
+// the retrace that brought it. Input the machine does not take (the mouse
+// without a driver, a button edge that changes nothing) is not told.
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void keyboard_bytes(uint64_t frame, const uint8_t* bytes, size_t count) = 0;
+    virtual void mouse_moved(uint64_t frame, int screen_x, int screen_y) = 0;
+    virtual void mouse_button(uint64_t frame, int button, bool down) = 0;
+};
+
+// One observer at a time; nullptr removes it. Power-on leaves it as it is.
+void input_observe(InputObserver* observer);
+
 // The largest picture the scan gives: the unchained mode's 320 x 240.
 constexpr int SCAN_MAX_WIDTH_PX = 320;
 constexpr int SCAN_MAX_HEIGHT_PX = 240;
@@ -59,6 +76,7 @@ struct ScanFrame {
     int width = 0, height = 0;      // 320 x 200 or 320 x 240
     uint8_t pixels[SCAN_MAX_WIDTH_PX * SCAN_MAX_HEIGHT_PX] = {}; // colour indexes, row-major
     uint8_t palette[256][3] = {};   // six-bit DAC entries, index i showing DAC[i & PEL mask]
+    uint8_t pel_mask = 0xFF;        // the PEL mask the palette was taken through
 };
 void scanout(ScanFrame& out);
 // The same, but only the pixels of the window at (x, y), width x height
@@ -81,6 +99,10 @@ bool picture_changed();
 
 // Retraces begun since power-on.
 uint64_t frame_count();
+
+// Frames whose display has begun: frame_count(), less the one whose retrace
+// is in progress. The last frame a run showed.
+uint64_t frames_shown();
 
 // The current frame rate as the registers give it, in Hz.
 double refresh_rate_hz();

@@ -153,6 +153,7 @@ void mouse_power_on(bool installed)
 void mouse_host_move(int screen_x, int screen_y)
 {
     if (!mouse.installed) return;
+    if (InputObserver* observer = input_observer()) observer->mouse_moved(frame_count(), screen_x, screen_y);
     follow_host(mouse.x, screen_x * HOST_X_SCALE);
     follow_host(mouse.y, screen_y);
 }
@@ -162,6 +163,7 @@ void mouse_host_button(int button, bool down)
     if (!mouse.installed || button < 0 || button >= BUTTONS) return;
     const uint16_t bit = uint16_t(1u << button);
     if (bool(mouse.buttons & bit) == down) return;
+    if (InputObserver* observer = input_observer()) observer->mouse_button(frame_count(), button, down);
     mouse.buttons = down ? uint16_t(mouse.buttons | bit) : uint16_t(mouse.buttons & ~bit);
     EdgeLog& log = down ? mouse.presses[button] : mouse.releases[button];
     ++log.count;

@@ -112,6 +112,7 @@ void scan(ScanFrame& out, int y0, int y1, int c0, int c1)
         scan_row(out.pixels + size_t(y) * size_t(out.width), ma, g, c0, c1 - c0);
     }
     const uint8_t mask = vga.pel_mask;
+    out.pel_mask = mask;
     if (mask == 0xFF) std::memcpy(out.palette, vga.dac, sizeof out.palette);
     else
         for (int i = 0; i < 256; ++i) std::memcpy(out.palette[i], vga.dac[i & mask], 3);

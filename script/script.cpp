@@ -16,10 +16,6 @@
 
 namespace {
 
-// The mouse's screen, mode 13h's; a recording may take the whole of the
-// largest picture.
-constexpr int SCREEN_WIDTH_PX = 320;
-constexpr int SCREEN_HEIGHT_PX = 200;
 // Words an error message quotes are cut here: a line of standard error, not
 // a copy of whatever megabytes the script holds.
 constexpr size_t QUOTED_MAX = 40;
@@ -436,8 +432,8 @@ bool Parser::cmd_mouse(Words& words)
     if (!words.next(action)) return fail("mouse needs move, down or up");
     if (is(action, "move")) {
         int x = 0, y = 0;
-        if (!coordinate(words, "mouse move", "X", SCREEN_WIDTH_PX, x)) return false;
-        if (!coordinate(words, "mouse move", "Y", SCREEN_HEIGHT_PX, y)) return false;
+        if (!coordinate(words, "mouse move", "X", SCRIPT_MOUSE_WIDTH_PX, x)) return false;
+        if (!coordinate(words, "mouse move", "Y", SCRIPT_MOUSE_HEIGHT_PX, y)) return false;
         mouse_move(cursor_, x, y);
         return true;
     }
@@ -452,8 +448,8 @@ bool Parser::cmd_mouse(Words& words)
 bool Parser::cmd_click(Words& words)
 {
     int x = 0, y = 0;
-    if (!coordinate(words, "click", "X", SCREEN_WIDTH_PX, x)) return false;
-    if (!coordinate(words, "click", "Y", SCREEN_HEIGHT_PX, y)) return false;
+    if (!coordinate(words, "click", "X", SCRIPT_MOUSE_WIDTH_PX, x)) return false;
+    if (!coordinate(words, "click", "Y", SCRIPT_MOUSE_HEIGHT_PX, y)) return false;
     mouse_move(cursor_, x, y);
     mouse_button(cursor_, 0, true);
     mouse_button(cursor_ + 1, 0, false);

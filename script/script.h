@@ -18,6 +18,10 @@ constexpr uint64_t SCRIPT_MAX_FRAME = 1000000000;
 // The largest scale of a `record` line: 320 x 240 becomes 2560 x 1920.
 constexpr int SCRIPT_RECORD_SCALE_MAX = 8;
 
+// The screen a script's mouse moves on, mode 13h's, in screen pixels.
+constexpr int SCRIPT_MOUSE_WIDTH_PX = 320;
+constexpr int SCRIPT_MOUSE_HEIGHT_PX = 200;
+
 enum class InputKind : uint8_t { ScanCodes, MouseMove, MouseButton };
 
 // One input event, delivered at the start of retrace `frame` (frame 0's

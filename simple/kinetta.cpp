@@ -90,11 +90,15 @@ void show_tile(const TileKey& t)
     put_rect(0, 0, t.src_x, t.src_y, TILE_SIZE, TILE_SIZE, SHEET_WIDTH, picture.pixels);
 }
 
-// The palette is not sent again: the first load's stays in force.
-bool reload()
+// The palette is not sent again: the first load's stays in force. The file
+// is read beside the picture shown, which a file that cannot be loaded
+// leaves as it is.
+void reload()
 {
+    PcxImage reloaded = {};
+    if (pcx_load(file_name, &reloaded) != 0) return;
     pcx_free(&picture);
-    return pcx_load(file_name, &picture) == 0;
+    picture = reloaded;
 }
 
 int to_upper(int character)
@@ -155,11 +159,7 @@ int kinetta_main(int argc, char** argv)
         if (const TileKey* t = find_tile(key)) {
             show_tile(*t);
         } else if (key == KEY_GRAVE || key == KEY_TILDE) {
-            if (!reload()) {
-                set_text_mode();
-                std::printf("\nError loading %s\n", file_name);
-                return EXIT_FAILED;
-            }
+            reload();
         }
     }
 }

@@ -23,5 +23,6 @@ constexpr int FILE_NAME_SIZE = 100;
 bool kinetta_file_name(const char* argument, char* name, size_t size);
 
 // The program's entry, with its own command line. 0 after Esc, 1 after a
-// failure (usage, a name too long, a load error).
+// failure (usage, a name too long, a first load that fails). A reload that
+// fails keeps the picture shown.
 int kinetta_main(int argc, char** argv);

@@ -4,5 +4,6 @@
 
 // Loads picture_name again and rebuilds the sheet and thumbnail in the
 // file's palette; the tile view keeps the old tile until the next tile key.
-// Ends the program when the file cannot be loaded.
+// A file that cannot be loaded leaves the sheet that is shown, and the
+// session goes on; the button flashes all the same.
 void reload_picture();

@@ -48,7 +48,7 @@ TEST(KinettaEntry, TheFileNameRuleShowsInTheNameTried)
         const ChildResult r = kinetta(args, dir);
         EXPECT_EQ(r.out, "\nError loading " + c[1] + "\n") << c[0];
         EXPECT_EQ(r.status, 1) << c[0];
-        EXPECT_EQ(r.err, "") << c[0];
+        EXPECT_EQ(r.err, "kinetta: " + c[1] + ": cannot be opened: No such file or directory\n") << c[0];
     }
 }
 

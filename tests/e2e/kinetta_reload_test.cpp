@@ -1,6 +1,6 @@
 // kinetta's reload while the user edits the sheet: ` and ~ load the file
-// again and keep the first palette, and a file deleted meanwhile ends the
-// run with the load error. The runs follow the wall clock, and the test
+// again and keep the first palette, and a file deleted meanwhile keeps the
+// session: the picture shown, the host saying why. The runs follow the wall clock, and the test
 // changes the sheet once a shot shows the run got that far, a second and a
 // half before the reload key comes.
 #include <gtest/gtest.h>
@@ -93,18 +93,30 @@ TEST(KinettaReload, GraveAndTildeReloadTheSheetKeepingTheFirstPalette)
     }
 }
 
-TEST(KinettaReload, ASheetDeletedMeanwhileEndsTheRunWithTheLoadError)
+// The file gone, then back as something that is no sheet: each reload keeps
+// the picture shown, whose tiles the keys go on drawing; nothing is printed
+// on standard output, and the host says why each reload failed.
+TEST(KinettaReload, ASheetThatCannotBeLoadedKeepsThePictureShownAndTheHostSaysWhy)
 {
-    const int grave = 5 + MARGIN;
+    const PcxFixture sheet = test_sheet(256, 256, 9);
+    const int grave = 5 + MARGIN, again = grave + 6 + MARGIN;
     Script script;
-    script.at(3, "type 1").shot(5).at(grave, "type `").end_at(grave + 4);
-    const KinettaRun run = run_with_steps("deleted", test_sheet(256, 256, 9), script,
-                                          {{5, [](const std::string& dir) {
-                                                ASSERT_EQ(std::remove((dir + "/sheet.pcx").c_str()), 0);
-                                            }}});
-    EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.out, "\nError loading sheet.pcx\n");
-    EXPECT_EQ(run.result.err, "");
+    script.at(3, "type 1").shot(5).at(grave, "type `").at(grave + 2, "type 2").shot(grave + 4);
+    script.at(again, "type ~").at(again + 2, "type 3").shot(again + 4).at(again + 6, "key tap esc").end_at(again + 8);
+    const KinettaRun run = run_with_steps(
+        "unloadable", sheet, script,
+        {{5, [](const std::string& dir) { ASSERT_EQ(std::remove((dir + "/sheet.pcx").c_str()), 0); }},
+         {grave + 4, [](const std::string& dir) { write_file(dir + "/sheet.pcx", std::string(20, 'x')); }}});
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_EQ(run.result.err,
+              "kinetta: sheet.pcx: cannot be opened: No such file or directory\n"
+              "kinetta: sheet.pcx: not a PCX or PNG file\n");
+    KinettaScreen screen({picture_of(sheet), 255, 255});
+    screen.key('2');
+    EXPECT_TRUE(same_pixels(screen.pixels(), run.shot(grave + 4)));
+    screen.key('3');
+    EXPECT_TRUE(same_pixels(screen.pixels(), run.shot(again + 4)));
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(KtvEntry, AfterTheDoubleDashANameThatLooksLikeAnOptionIsTheFileName)
         const ChildResult r = ktv({"--headless", "--", name}, dir);
         EXPECT_EQ(r.out, FPU_LINE + "\nError loading " + name + ".pcx\n") << name;
         EXPECT_EQ(r.status, 1) << name;
-        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.err, "ktv: " + name + ".pcx: cannot be opened: No such file or directory\n") << name;
     }
 }
 

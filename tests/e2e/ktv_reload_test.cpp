@@ -1,8 +1,9 @@
 // ktv's reload, headless with time following the wall clock, the sheet
 // changed or deleted by the test while ktv runs: the reload button shows
 // pressed, the thumbnail shows the new sheet in its own palette at once, the
-// tile view keeps the old tile until the next tile key, and a sheet that is
-// gone ends the program in text mode with its message.
+// tile view keeps the old tile until the next tile key, and a sheet that
+// cannot be loaded then keeps the session: the sheet shown, the loop, the
+// tile; the host says why.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -108,28 +109,46 @@ TEST(KtvReload, TheThumbnailShowsTheChangedSheetAtOnceAndTheTileViewAtTheNextTil
     expect_shown(run, frames, "reload");
 }
 
-TEST(KtvReload, ASheetThatIsGoneEndsTheProgramInTextModeWithItsMessage)
+// A file half-way through an editor's save, or gone, or of a kind that is
+// refused, must not cost the recorded work: the reload button flashes as
+// ever, the sheet shown stays with its palette, and so does every other
+// state (here the loop and the tile); "Error loading", which belongs to
+// ending the program, is not printed.
+TEST(KtvReload, ASheetThatCannotBeLoadedKeepsTheSessionAndTheHostSaysWhy)
 {
-    const PcxFixture sheet = test_sheet(512, 384, 62);
-    const Picture picture = picture_of(sheet);
-    PanelModel panel(picture);
-    panel.key(16);
-    Script script;
-    script.at(25, "key tap q").shot(MARKER).at(RELOAD, "click 183 177").shot(RELOAD + 1).shot(RELOAD + 5);
-    std::map<int, Shown> frames;
-    frames[RELOAD] = {panel_frame(panel, 1, pointer_at(160, 100)), picture.palette};
-    shoot(script, frames);
-    const KtvRun run = run_ktv_live("reload-gone", pcx_fixture_bytes(sheet), script, MARKER,
-                                    [](const std::string& dir) { unlink((dir + "/sheet.pcx").c_str()); });
-    EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.out, FPU_LINE + "\nError loading sheet.pcx\n");
-    expect_shown(run, frames, "before the reload");
-    // The pressed button is copied in the retrace in which the load fails,
-    // so text mode comes back before that frame shows; the host names the
-    // shots that could not be taken.
-    for (int frame : {RELOAD + 1, RELOAD + 5}) {
-        EXPECT_FALSE(file_exists(run.dir + "/f" + std::to_string(frame) + ".png"));
-        EXPECT_NE(run.result.err.find("'f" + std::to_string(frame) + ".png'"), std::string::npos) << run.result.err;
+    const struct {
+        const char* what;
+        std::function<void(const std::string& dir)> change;
+        std::string reason;
+    } cases[] = {
+        {"gone", [](const std::string& dir) { unlink((dir + "/sheet.pcx").c_str()); },
+         "ktv: sheet.pcx: cannot be opened: No such file or directory\n"},
+        {"no picture", [](const std::string& dir) { write_file(dir + "/sheet.pcx", "notes, not a sheet\n"); },
+         "ktv: sheet.pcx: not a PCX or PNG file\n"},
+    };
+    for (const auto& c : cases) {
+        const PcxFixture sheet = test_sheet(512, 384, 62);
+        const Picture picture = picture_of(sheet);
+        PanelModel panel(picture);
+        panel.key(16);
+        panel.toggle(LOOP_BUTTON);
+        const Pointer p = pointer_at(183, 177);
+        Script script;
+        script.at(25, "key tap q").at(27, "key tap capslock").shot(MARKER).at(RELOAD, "click 183 177");
+        script.at(RELOAD + 10, "key tap w").quit_at(RELOAD + 20);
+        std::map<int, Shown> frames;
+        frames[RELOAD + 1] = {panel_frame(panel, 1, p, {RELOAD_BUTTON}), picture.palette};
+        frames[RELOAD + 3] = {panel_frame(panel, 1, p), picture.palette};
+        PanelModel after_w = panel;
+        after_w.key(17);
+        frames[RELOAD + 12] = {panel_frame(after_w, 1, p), picture.palette};
+        shoot(script, frames);
+        const KtvRun run = run_ktv_live(std::string("reload-") + c.what, pcx_fixture_bytes(sheet), script, MARKER,
+                                        c.change);
+        EXPECT_EQ(run.result.status, 0) << c.what << ": " << run.result.err;
+        EXPECT_EQ(run.result.out.find("Error loading"), std::string::npos) << c.what << ": " << run.result.out;
+        EXPECT_EQ(run.result.err, panel_note("sheet.pcx") + c.reason) << c.what;
+        expect_shown(run, frames, c.what);
     }
 }
 

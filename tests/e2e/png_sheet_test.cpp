@@ -42,15 +42,6 @@ Picture picture_of(const PngPlan& plan)
     return p;
 }
 
-// Quadrants and tiles picked one after another, with the frames to shoot.
-Script panel_script()
-{
-    Script script;
-    script.at(30, "key tap 4").at(32, "key tap c").at(34, "key tap 1").at(36, "key tap q");
-    script.shot(FIRST_LOOP_FRAME).shot(33).shot(37).quit_at(40);
-    return script;
-}
-
 void expect_panel(const KtvRun& run, const Picture& picture, const std::string& tag)
 {
     EXPECT_EQ(run.result.status, 0) << tag << ": " << run.result.err;
@@ -108,28 +99,30 @@ TEST(PngSheets, KinettaDrawsTheTilesOfAPngSheet)
     }
 }
 
-TEST(PngSheets, WhatIsNoIndexedSheetIsALoadErrorInBothPrograms)
+// The program's own message on standard output, the host's reason on
+// standard error.
+TEST(PngSheets, ADamagedOrCutPngIsALoadErrorWithItsReasonInBothPrograms)
 {
     const std::string good = png_encode(png_plan_palette(64, 64, 8, 0, 3));
     std::string damaged = good;
     const size_t idat = png_chunk_offset(good, "IDAT");
     damaged[idat + 20] = char(damaged[idat + 20] ^ 0x10);
-    const std::vector<std::pair<const char*, std::string>> files = {
-        {"RGB", png_encode(png_plan_of_kind(PNG_COLOR_TYPE_RGB, 8, 64, 64))},
-        {"grey", png_encode(png_plan_of_kind(PNG_COLOR_TYPE_GRAY, 8, 64, 64))},
-        {"RGBA", png_encode(png_plan_of_kind(PNG_COLOR_TYPE_RGB_ALPHA, 8, 64, 64))},
-        {"cut short", good.substr(0, good.size() / 2)},
-        {"damaged", damaged},
+    const std::string cut = good.substr(0, good.size() / 2);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {cut, "walk.png: cut short after " + std::to_string(cut.size()) + " of "},
+        {damaged, "walk.png: a damaged PNG (IDAT: "},
     };
     Script script;
     script.at(30, "key tap esc").end_at(100);
-    for (const auto& [what, bytes] : files) {
+    for (const auto& [bytes, reason] : files) {
         const KtvRun ktv = run_ktv("png-refused", bytes, script, {}, "walk.png");
-        EXPECT_EQ(ktv.result.status, 1) << what;
-        EXPECT_EQ(ktv.result.out, FPU_LINE + "\nError loading walk.png\n") << what;
+        EXPECT_EQ(ktv.result.status, 1) << reason;
+        EXPECT_EQ(ktv.result.out, FPU_LINE + "\nError loading walk.png\n") << reason;
+        EXPECT_EQ(ktv.result.err.rfind("ktv: " + reason, 0), 0u) << ktv.result.err;
         const KinettaRun kinetta = run_kinetta("png-refused", bytes, script, {}, "walk.png");
-        EXPECT_EQ(kinetta.result.status, 1) << what;
-        EXPECT_EQ(kinetta.result.out, "\nError loading walk.png\n") << what;
+        EXPECT_EQ(kinetta.result.status, 1) << reason;
+        EXPECT_EQ(kinetta.result.out, "\nError loading walk.png\n") << reason;
+        EXPECT_EQ(kinetta.result.err.rfind("kinetta: " + reason, 0), 0u) << kinetta.result.err;
     }
 }
 

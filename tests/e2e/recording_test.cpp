@@ -9,12 +9,10 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/kinetta_run.h"
@@ -133,7 +131,7 @@ TEST(Recording, TheStartWithItsFadeInEveryFrameAsItsShotShowsIt)
     script.shots(1, 60).quit_at(70);
     const KtvRun run = run_ktv("record-start", pcx_fixture_bytes(test_sheet(512, 384, 40)), script, {"--no-mouse"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(run.result.err, panel_note("sheet.pcx"));
     expect_gif_of_shots(run.dir + "/start.gif", run.dir, 1, 60, Rectangle{}, 1, MODE_13H_HZ);
 }
 
@@ -226,25 +224,20 @@ TEST_P(RecordingSignalled, EndsTheRunAsQuitDoesThenTheProcessByTheSignal)
     write_file(dir + "/sheet.pcx", pcx_fixture_bytes(test_sheet(c.kinetta ? 256 : 512, c.kinetta ? 256 : 384, 45)));
     write_file(dir + "/script.txt", script.text());
 
-    std::atomic<int> pid{0};
     ChildOptions child;
     child.working_dir = dir;
     child.timeout_s = 60;
-    child.started = [&pid](int p) { pid = p; };
-    ChildResult result;
-    std::thread runner([&] {
-        result = run_child({c.kinetta ? KINETTA_BIN : KTV_BIN, "--headless", "--realtime", "--script", "script.txt",
-                            "sheet.pcx"},
-                           child);
-    });
-    EXPECT_TRUE(wait_for_file(dir + "/f" + std::to_string(SEND_AT) + ".png", 30)) << dir;
-    kill(pid, c.signal);
-    runner.join();
+    const ChildResult result = run_child_meanwhile(
+        {c.kinetta ? KINETTA_BIN : KTV_BIN, "--headless", "--realtime", "--script", "script.txt", "sheet.pcx"}, child,
+        [&](int pid) {
+            EXPECT_TRUE(wait_for_file(dir + "/f" + std::to_string(SEND_AT) + ".png", 30)) << dir;
+            kill(pid, c.signal);
+        });
 
     EXPECT_EQ(result.signal, c.signal) << "status " << result.status << ": " << result.err;
     const int last = last_picture(dir, FIRST);
     ASSERT_LT(last, LAST_SHOT) << "the signal came too late for the test";
-    std::string not_taken;
+    std::string not_taken = c.kinetta ? "" : panel_note("sheet.pcx");
     for (int f = last + 1; f <= LAST_SHOT; ++f)
         not_taken += std::string(c.kinetta ? "kinetta" : "ktv") + ": shot 'f" + std::to_string(f) + ".png' at frame " +
                      std::to_string(f) + ": not taken, the run ended at frame " + std::to_string(last) + "\n";
@@ -274,7 +267,8 @@ TEST(Recording, ARecordingThatCannotBeWrittenIsToldAndTheRunGoesOn)
     script.at(30, "record missing/x.gif").at(40, "record stop").shot(45).quit_at(50);
     const KtvRun run = run_ktv("record-unwritable", pcx_fixture_bytes(test_sheet(512, 384, 44)), script);
     EXPECT_EQ(run.result.status, 4);
-    EXPECT_EQ(run.result.err, "ktv: record 'missing/x.gif' at frame 30: cannot write: No such file or directory\n");
+    EXPECT_EQ(run.result.err, panel_note("sheet.pcx") +
+                                  "ktv: record 'missing/x.gif' at frame 30: cannot write: No such file or directory\n");
     EXPECT_FALSE(file_bytes(run.dir + "/f45.png").empty());
     EXPECT_EQ(run.result.out.rfind(FPU_LINE, 0), 0u);
 }

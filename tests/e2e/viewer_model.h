@@ -405,18 +405,41 @@ inline ::testing::AssertionResult same_pixels(const std::vector<uint8_t>& expect
     return result;
 }
 
-// A six-bit DAC value as a shot's PLTE holds it.
+// What ktv says once on standard error when a sheet's entries 0..31 are not
+// the panel's own colours, as the tests' sheets' are not.
+inline std::string panel_note(const std::string& sheet_name)
+{
+    return "ktv: " + sheet_name +
+           ": the panel is drawn with this sheet's palette entries 0-31, which are not the panel's own colours; "
+           "--panel-colours keeps entries 0-31 for the panel\n";
+}
+
+// A six-bit DAC value as a shot's PLTE holds it when no sheet gave the
+// entry that colour.
 inline uint8_t eight_bit(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
 
+// The shot's colours in the six bits the DAC holds: whether an entry shows
+// a sheet's own eight bits or the widened value, its top six bits are the
+// DAC's. The tests of the eight bits compare those whole.
 inline ::testing::AssertionResult same_palette(const std::vector<uint8_t>& six_bit, const PngPicture& shot)
 {
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c)
-            if (shot.palette[size_t(i)][size_t(c)] != eight_bit(six_bit[size_t(i * 3 + c)]))
+            if (shot.palette[size_t(i)][size_t(c)] >> 2 != six_bit[size_t(i * 3 + c)])
                 return ::testing::AssertionFailure()
-                       << "entry " << i << " component " << c << ": expected " << int(eight_bit(six_bit[size_t(i * 3 + c)]))
-                       << " shown " << int(shot.palette[size_t(i)][size_t(c)]);
+                       << "entry " << i << " component " << c << ": expected " << int(six_bit[size_t(i * 3 + c)])
+                       << " in six bits, shown " << int(shot.palette[size_t(i)][size_t(c)]);
     return ::testing::AssertionSuccess();
+}
+
+// Quadrant 4 and its tile C, then quadrant 1 and its Q, picked one after
+// another, with the frames to shoot: the first pass, after each pair.
+inline Script panel_script()
+{
+    Script script;
+    script.at(30, "key tap 4").at(32, "key tap c").at(34, "key tap 1").at(36, "key tap q");
+    script.shot(FIRST_LOOP_FRAME).shot(33).shot(37).quit_at(40);
+    return script;
 }
 
 // One input at a frame and what it does to the panel from the next frame on.

@@ -55,6 +55,11 @@ TEST_F(KtvCommandLine, HostErrorsStopTheRunBeforeItStarts)
         {{"--headless", "--script", "pipe.txt", "sheet.pcx"}, "ktv: cannot read script 'pipe.txt': not a regular file\n"},
         {{"--headless", "--script", "word.txt", "sheet.pcx"},
          "ktv: script line 2: unknown key '" + std::string(40, 'q') + "\u2026'\n"},
+        // A session is not run only to find at its end that it has nowhere to go.
+        {{"--headless", "--save-script", "missing/s.txt", "sheet.pcx"},
+         "ktv: cannot write script 'missing/s.txt': No such file or directory\n"},
+        {{"--headless", "--save-script", ".", "sheet.pcx"}, "ktv: cannot write script '.': Is a directory\n"},
+        {{"--headless", "--save-script"}, "ktv: --save-script needs a file name\n"},
     };
     for (const auto& c : cases) {
         const ChildResult r = run(c.args);
@@ -83,8 +88,8 @@ TEST_F(KtvCommandLine, HelpAndVersionAnswerOnStandardOutput)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("usage: ktv [HOST OPTIONS] [--] PCXFILE\n", 0), 0u) << help.out;
-    for (const char* option : {"--headless", "--realtime", "--script FILE", "--scale N", "--fullscreen",
-                               "--no-mouse", "--no-fpu", "--watch", "--version"})
+    for (const char* option : {"--headless", "--realtime", "--script FILE", "--save-script FILE", "--scale N",
+                               "--fullscreen", "--no-mouse", "--no-fpu", "--watch", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const ChildResult version = run({"--version"});

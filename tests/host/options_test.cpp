@@ -31,7 +31,7 @@ Parsed parse(std::vector<std::string> args)
 TEST(HostOptions, FlagsAndValuesAreTakenOffAndTheRestPassesInOrder)
 {
     const Parsed p = parse({"--headless", "--script", "s.txt", "sheet.pcx", "--no-fpu", "--scale=3",
-                            "-x", "--no-mouse", "--realtime", "--fullscreen", "--watch"});
+                            "-x", "--no-mouse", "--realtime", "--fullscreen", "--watch", "--save-script=saved.txt"});
     ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
     EXPECT_TRUE(p.options.headless);
     EXPECT_TRUE(p.options.realtime);
@@ -40,6 +40,7 @@ TEST(HostOptions, FlagsAndValuesAreTakenOffAndTheRestPassesInOrder)
     EXPECT_TRUE(p.options.fullscreen);
     EXPECT_TRUE(p.options.watch);
     EXPECT_EQ(p.options.script_path, "s.txt");
+    EXPECT_EQ(p.options.save_script_path, "saved.txt");
     EXPECT_EQ(p.options.scale, 3);
     EXPECT_EQ(p.program_args, (std::vector<std::string>{"sheet.pcx", "-x"}));
 }
@@ -71,6 +72,48 @@ TEST(HostOptions, WatchGoesWithTheWindowOrTheWallClock)
         EXPECT_EQ(p.action, OptionsAction::Run) << p.error;
         EXPECT_TRUE(p.options.watch);
     }
+}
+
+// The grid's words, each as the cells they give: W x H from (X, Y), the
+// gaps, and the cells the tiles take.
+TEST(HostOptions, GridAndCellsTakeTheirWords)
+{
+    const struct {
+        std::vector<std::string> args;
+        PcxGrid grid;
+    } cases[] = {
+        {{"--grid", "32x32"}, {32, 32, 0, 0, 0, 0, 0, 0}},
+        {{"--grid=16x16+1+1,1"}, {16, 16, 1, 1, 1, 1, 0, 0}},
+        {{"--grid", "48X24+0+5,2x3"}, {48, 24, 0, 5, 2, 3, 0, 0}},
+        {{"--grid", "1x64", "--cells", "5"}, {1, 64, 0, 0, 0, 0, 5, 0}},
+        {{"--cells=3-12", "--grid", "24x24"}, {24, 24, 0, 0, 0, 0, 3, 12}},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        ASSERT_EQ(p.action, OptionsAction::Run) << c.args[0] << ": " << p.error;
+        const PcxGrid& g = p.options.grid;
+        EXPECT_EQ((std::vector<int>{g.width, g.height, g.x, g.y, g.gap_x, g.gap_y, g.first_cell, g.last_cell}),
+                  (std::vector<int>{c.grid.width, c.grid.height, c.grid.x, c.grid.y, c.grid.gap_x, c.grid.gap_y,
+                                    c.grid.first_cell, c.grid.last_cell}))
+            << c.args[0] << " " << c.args[1];
+    }
+    const Parsed flags = parse({"--panel-colours", "--vga-colours"});
+    EXPECT_TRUE(flags.options.panel_colours);
+    EXPECT_TRUE(flags.options.vga_colours);
+}
+
+TEST(HostOptions, GridWordsThatDoNotMakeCellsAreErrors)
+{
+    const std::string grid_needs = "--grid needs WxH[+X+Y][,GAP]: cells of 1 to 64 pixels a side, an offset and a "
+                                   "gap of whole pixels (e.g. 32x32, 16x16+1+1,1)";
+    const std::string cells_needs =
+        "--cells needs FIRST[-LAST]: cells counted from 1, the last not before the first (e.g. 1-12)";
+    for (const char* words : {"0x16", "16x0", "65x16", "16x65", "16", "16x", "x16", "16x16+1", "16x16+1+",
+                              "16x16,", "16x16,1x", "16x16+-1+0", "16x16 ", "a16x16", "16x16+1+1,1,1", ""})
+        EXPECT_EQ(parse({"--grid", words}).error, grid_needs) << words;
+    for (const char* words : {"0", "3-2", "1-", "-4", "x", "2-3-4", ""})
+        EXPECT_EQ(parse({"--grid", "16x16", "--cells", words}).error, cells_needs) << words;
+    EXPECT_EQ(parse({"--cells", "1-4"}).error, "--cells needs --grid");
 }
 
 TEST(HostOptions, HelpAndVersion)
@@ -108,6 +151,19 @@ TEST(HostOptions, ErrorsSayWhatIsWrong)
     }
 }
 
+// What a saved session names for its replay: the options that change what
+// the program sees, and none of those that only change how it is shown.
+TEST(HostOptions, TheProgramSeesTheMouseTheCoProcessorAndTheSheetOptions)
+{
+    EXPECT_EQ(options_program_sees(parse({"--no-fpu", "--scale", "2", "--no-mouse", "--fullscreen", "a.pcx"}).options),
+              (std::vector<std::string>{"--no-mouse", "--no-fpu"}));
+    EXPECT_EQ(options_program_sees(parse({"--cells", "3-9", "--vga-colours", "--grid", "16x16+1+1,1", "--panel-colours",
+                                          "a.png"})
+                                       .options),
+              (std::vector<std::string>{"--grid", "16x16+1+1,1", "--cells", "3-9", "--panel-colours"}));
+    EXPECT_TRUE(options_program_sees(parse({"--headless", "--script", "s.txt", "--watch", "--realtime"}).options).empty());
+}
+
 TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
 {
     char* text = nullptr;
@@ -118,13 +174,20 @@ TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
     const std::string help(text, size);
     std::free(text);
     EXPECT_NE(help.find("ktv [HOST OPTIONS] [--] PCXFILE"), std::string::npos);
-    for (const char* option : {"--headless", "--realtime", "--script FILE", "--scale N", "--fullscreen",
-                               "--no-mouse", "--no-fpu", "--watch", "--help", "--version"})
+    for (const char* option : {"--headless", "--realtime", "--script FILE", "--save-script FILE", "--scale N",
+                               "--fullscreen", "--no-mouse", "--no-fpu", "--watch", "--grid WxH[+X+Y][,GAP]",
+                               "--cells FIRST[-LAST]", "--panel-colours", "--vga-colours", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     // The window's own keys, and what a sheet may be.
-    for (const char* words :
-         {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "Shift+F12", "ktv-view-YYYYMMDD-HHMMSS.gif", "indexed colour"})
+    for (const char* words : {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "Shift+F12", "ktv-view-YYYYMMDD-HHMMSS.gif",
+                              "PNG files of any kind", "--grid 32x32", "--grid 16x16+1+1,1", "--grid 48x48"})
         EXPECT_NE(help.find(words), std::string::npos) << words;
+    // It reads in an 80-column terminal.
+    for (size_t at = 0, end = 0; at < help.size(); at = end + 1) {
+        end = help.find('\n', at);
+        if (end == std::string::npos) end = help.size();
+        EXPECT_LE(end - at, 80u) << help.substr(at, end - at);
+    }
 }
 
 }  // namespace

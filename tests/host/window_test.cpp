@@ -25,6 +25,7 @@
 #include "support/gif_read.h"
 #include "support/pcx_fixture.h"
 #include "support/png_read.h"
+#include "support/saved_session.h"
 
 namespace {
 
@@ -617,6 +618,147 @@ TEST_F(WindowTest, AScriptsQuitEndsTheRunAsItDoesHeadless)
     ASSERT_TRUE(gif_read(dir_ + "/open.gif", gif, reason)) << reason;
     EXPECT_EQ(gif.width, 320);
     EXPECT_NEAR(gif.total_hundredths(), 11 * 100 / 70.086, 1) << "frames 5 to 15 at 70 Hz";
+}
+
+// Two recordings with the same frames, each in its place and colours,
+// shown for the same time.
+::testing::AssertionResult same_frames(const GifAnimation& a, const GifAnimation& b)
+{
+    if (a.frames.size() != b.frames.size())
+        return ::testing::AssertionFailure() << a.frames.size() << " frames against " << b.frames.size();
+    for (size_t i = 0; i < a.frames.size(); ++i) {
+        const GifFrame &x = a.frames[i], &y = b.frames[i];
+        if (x.left != y.left || x.top != y.top || x.width != y.width || x.height != y.height || x.pixels != y.pixels)
+            return ::testing::AssertionFailure() << "frame " << i << " shows another picture";
+        if (x.palette != y.palette) return ::testing::AssertionFailure() << "frame " << i << " in other colours";
+        if (x.delay != y.delay)
+            return ::testing::AssertionFailure() << "frame " << i << " lasts " << x.delay << " against " << y.delay;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The saved session's notes of the window's recording key (F12 or
+// Shift+F12) turned into the lines they give, the recording going to `path`.
+std::string with_recorded(const std::string& saved, const std::string& key, const std::string& path)
+{
+    std::istringstream in(saved);
+    std::string out;
+    int notes = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t as = line.find(", as would: ");
+        if (line.rfind("# " + key + ": ", 0) == 0 && as != std::string::npos) {
+            line = std::regex_replace(line.substr(as + 12), std::regex("FILE"), path);
+            ++notes;
+        }
+        out += line + "\n";
+    }
+    EXPECT_EQ(notes, 2) << saved;
+    return out;
+}
+
+bool read_recording(const std::string& path, GifAnimation& gif)
+{
+    std::string reason;
+    const bool read = gif_read(path, gif, reason);
+    EXPECT_TRUE(read) << path << ": " << reason;
+    return read;
+}
+
+// A person's session with ktv, saved with --save-script: a script in the
+// window recording its start and pressing a key, then the person: a
+// sequence recorded by keys, played and looped, sped up with a key held
+// until it repeats and slowed again, quadrants clicked, the pointer moved,
+// all of it recorded with F12, then the playback's tile view with
+// Shift+F12. The saved script played headless, recording where the
+// window's script, F12 and Shift+F12 did, gives the same GIFs, frame for
+// frame and time for time; the program says the same, and F12 itself never
+// appears in the file (Shift does, as the program's key).
+TEST_F(WindowTest, AKtvSessionSavedInTheWindowReplaysHeadlessFrameForFrame)
+{
+    const std::string demo = std::string(KTV_SOURCE_DIR) + "/examples/demo.pcx";
+    write_file(dir_ + "/start.txt", "at 1\nrecord start.gif\nat 40\nrecord stop\nkey tap 2\n");
+    Process ktv;
+    const std::string window =
+        open_window(ktv, {KTV_BIN, "--script", "start.txt", "--save-script", "session.txt", demo}, "ktv",
+                    "^ktv - .*demo.pcx$");
+    ASSERT_FALSE(window.empty()) << file_bytes(dir_ + "/ktv.err");
+    ASSERT_TRUE(point_at(window, 40, 40));
+    xdotool({"windowfocus", window});
+    const auto said = [&](const std::string& text) {
+        return file_bytes(dir_ + "/ktv.err").find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(wait_for_file(dir_ + "/start.gif", PATIENCE_S));
+
+    ASSERT_EQ(xdotool({"key", "F12"}).status, 0);
+    ASSERT_TRUE(eventually([&] { return said("(F12 stops)"); }));
+    const std::vector<std::vector<std::string>> session = {
+        {"key", "--delay", "40", "bracketright", "q", "w", "e", "r", "bracketleft", "p"},
+        {"key", "Caps_Lock"},
+        {"keydown", "equal"}, {"sleep", "0.8"}, {"keyup", "equal"},
+        {"key", "--delay", "30", "minus", "minus"},
+        {"mousemove", "--window", window, at_pixel(190, 150)[0], at_pixel(190, 150)[1]}, {"click", "1"},
+        {"sleep", "0.2"},
+        {"mousemove", "--window", window, at_pixel(222, 150)[0], at_pixel(222, 150)[1]}, {"click", "1"},
+        {"mousemove", "--window", window, at_pixel(300, 20)[0], at_pixel(300, 20)[1]},
+        {"sleep", "0.5"},
+        {"key", "F12"},
+        {"sleep", "0.1"},
+        {"key", "shift+F12"},
+        {"sleep", "0.5"},
+        {"key", "shift+F12"},
+    };
+    for (const auto& step : session) ASSERT_EQ(xdotool(step).status, 0) << step[0];
+    ASSERT_TRUE(eventually([&] { return said("(Shift+F12 stops)") && times_said("ktv", "ktv: recorded ") == 2; }));
+    // Esc ends the playback, the next one the program.
+    ASSERT_EQ(xdotool({"key", "Escape"}).status, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(xdotool({"key", "Escape"}).status, 0);
+    int status = -1;
+    ASSERT_TRUE(eventually([&] { return ktv.ended(status); }));
+    EXPECT_EQ(status, 0) << file_bytes(dir_ + "/ktv.err");
+
+    const std::string saved = file_bytes(dir_ + "/session.txt");
+    EXPECT_EQ(saved.rfind("# ktv " + demo + "\n", 0), 0u) << saved;
+    for (const char* line : {"\nat 40\nkey down 2\n", "\nkey down rbracket\n", "\nkey repeat equals\n",
+                             "\nmouse down left\n", "\nquit\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+    EXPECT_EQ(saved.find(" f12"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("\nrecord"), std::string::npos) << "a recording is no input:\n" << saved;
+    std::string recording, view_recording;
+    for (const std::string& name : file_names(dir_)) {
+        if (name.rfind("ktv-view-", 0) == 0) view_recording = dir_ + "/" + name;
+        else if (name.rfind("ktv-", 0) == 0) recording = dir_ + "/" + name;
+    }
+    ASSERT_FALSE(recording.empty());
+    ASSERT_FALSE(view_recording.empty());
+
+    const std::string recorded =
+        with_recorded(with_recorded(saved, "F12", "replay.gif"), "Shift+F12", "replay-view.gif");
+    const std::string replay_script =
+        session_with(recorded, {{1, {"record replay-start.gif"}}, {40, {"record stop"}}});
+    write_file(dir_ + "/replay.txt", replay_script);
+    ChildOptions headless;
+    headless.working_dir = dir_;
+    const ChildResult replay = run_child({KTV_BIN, "--headless", "--script", "replay.txt", demo}, headless);
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, file_bytes(dir_ + "/ktv.out"));
+    // The view changes only with the tile: a few frames in half a second.
+    const struct {
+        std::string window_gif, replay_gif;
+        size_t frames_over;
+    } recordings[] = {{dir_ + "/start.gif", dir_ + "/replay-start.gif", 10},
+                      {recording, dir_ + "/replay.gif", 10},
+                      {view_recording, dir_ + "/replay-view.gif", 2}};
+    for (const auto& [window_gif, replay_gif, frames_over] : recordings) {
+        SCOPED_TRACE(replay_gif);
+        GifAnimation shown, replayed;
+        ASSERT_TRUE(read_recording(window_gif, shown));
+        ASSERT_TRUE(read_recording(replay_gif, replayed));
+        EXPECT_GT(shown.frames.size(), frames_over);
+        EXPECT_EQ(replayed.width, shown.width);
+        EXPECT_EQ(replayed.height, shown.height);
+        EXPECT_TRUE(same_frames(replayed, shown));
+    }
 }
 
 }  // namespace

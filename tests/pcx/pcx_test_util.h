@@ -18,6 +18,30 @@
 
 using Bytes = std::vector<uint8_t>;
 
+// What the loader tells the host, caught here once catch_reports set it up
+// (with no entries of a program's own, no tiles, no grid): each report a
+// line.
+inline std::string& caught_refusals()
+{
+    static std::string caught;
+    return caught;
+}
+
+inline std::string& caught_notes()
+{
+    static std::string caught;
+    return caught;
+}
+
+inline void catch_reports(PcxLoadSetup setup = {})
+{
+    setup.report.refused = [](const char* reason) { caught_refusals() += std::string(reason) + "\n"; };
+    setup.report.note = [](const char* text) { caught_notes() += std::string(text) + "\n"; };
+    caught_refusals().clear();
+    caught_notes().clear();
+    pcx_load_setup(&setup);
+}
+
 inline Bytes repeat(uint8_t value, size_t n) { return Bytes(n, value); }
 
 inline Bytes cat(std::initializer_list<Bytes> parts)

@@ -17,6 +17,7 @@
 #include "support/png_hostile.h"
 #include "support/png_write.h"
 #include "support/sanitizers.h"
+#include "support/sheet_model.h"
 
 namespace {
 
@@ -96,11 +97,14 @@ std::string header_only(png_uint_32 width, png_uint_32 height)
     return png_with_size(png_encode(png_plan_palette(1, 1, 8, 0, 0)), width, height);
 }
 
-std::vector<std::pair<std::string, std::string>> refused_files()
+struct RefusedPng {
+    const char* what;
+    std::string bytes;
+    std::string reason;  // how the host's line starts, after "sheet.png: "
+};
+
+std::vector<RefusedPng> refused_files()
 {
-    auto other_kind = [](int color_type, int depth) {
-        return png_encode(png_plan_of_kind(color_type, depth, 20, 10));
-    };
     const std::string good = png_encode(png_plan_palette(64, 48, 8, 0, 5));
     const size_t idat = png_chunk_offset(good, "IDAT");
     const size_t iend = png_chunk_offset(good, "IEND");
@@ -116,38 +120,46 @@ std::vector<std::pair<std::string, std::string>> refused_files()
     no_palette.erase(plte, idat - plte);
     std::string bad_signature = good;
     bad_signature[4] = 'X';
+    // Counts as people write them, 1,204.
+    const auto count = [](size_t n) {
+        std::string digits = std::to_string(n);
+        for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+        return digits;
+    };
+    const std::string idat_end = count(iend);
+    const std::string size = count(good.size());
+    const std::string cut_in_pixels = count(idat + 30);
     return {
-        {"RGB", other_kind(PNG_COLOR_TYPE_RGB, 8)},
-        {"RGB of 16 bits", other_kind(PNG_COLOR_TYPE_RGB, 16)},
-        {"grey", other_kind(PNG_COLOR_TYPE_GRAY, 8)},
-        {"grey of 1 bit", other_kind(PNG_COLOR_TYPE_GRAY, 1)},
-        {"RGBA", other_kind(PNG_COLOR_TYPE_RGB_ALPHA, 8)},
-        {"grey and alpha", other_kind(PNG_COLOR_TYPE_GRAY_ALPHA, 8)},
-        {"the signature alone", good.substr(0, 8)},
-        {"cut in the header", good.substr(0, 20)},
-        {"cut in the pixels", good.substr(0, idat + 30)},
-        {"cut before the end chunk", good.substr(0, iend)},
-        {"the end chunk cut", good.substr(0, good.size() - 3)},
-        {"an image data CRC wrong", bad_idat_crc},
-        {"a header CRC wrong", bad_ihdr_crc},
-        {"compressed data scrambled", bad_deflate},
-        {"no palette", no_palette},
-        {"a damaged signature", bad_signature},
-        {"a side of 32769", header_only(32769, 1)},
-        {"no rows", header_only(10, 0)},
+        {"the signature alone", good.substr(0, 8), "cut short after 8 of 20 bytes"},
+        {"cut in the header", good.substr(0, 20), "cut short after 20 of 33 bytes"},
+        {"cut in the pixels", good.substr(0, idat + 30), "cut short after " + cut_in_pixels + " of " + idat_end},
+        {"cut before the end chunk", good.substr(0, iend), "cut short after " + idat_end + " of " + size},
+        {"the end chunk cut", good.substr(0, good.size() - 3),
+         "cut short after " + count(good.size() - 3) + " of " + size},
+        {"an image data CRC wrong", bad_idat_crc, "a damaged PNG (IDAT: CRC error)"},
+        {"a header CRC wrong", bad_ihdr_crc, "a damaged PNG (IHDR: CRC error)"},
+        {"compressed data scrambled", bad_deflate, "a damaged PNG (IDAT: "},
+        {"no palette", no_palette, "a damaged PNG ("},
+        {"a damaged signature", bad_signature, "not a PCX or PNG file"},
+        {"a side of 32769", header_only(32769, 1), "32,769 x 1 pixels; a sheet may have at most"},
+        {"no rows", header_only(10, 0), "a damaged PNG ("},
     };
 }
 
-TEST(PngSheet, WhatIsNoIndexedSheetOrIsDamagedIsRefusedHoldingNothing)
+TEST(PngSheet, WhatIsDamagedOrCutShortIsRefusedHoldingNothingWithItsReason)
 {
+    catch_reports();
     const size_t fds = open_fd_count();
-    for (const auto& [what, bytes] : refused_files()) {
-        ASSERT_FALSE(bytes.empty()) << what;
+    for (const RefusedPng& r : refused_files()) {
+        ASSERT_FALSE(r.bytes.empty()) << r.what;
         PcxImage image = marked_image();
-        EXPECT_EQ(load_png(bytes, &image), -1) << what;
-        EXPECT_EQ(image.pixels, nullptr) << what;
-        EXPECT_EQ(image.encoded, nullptr) << what;
-        EXPECT_EQ(open_fd_count(), fds) << what;
+        caught_refusals().clear();
+        EXPECT_EQ(load_png(r.bytes, &image), -1) << r.what;
+        EXPECT_EQ(image.pixels, nullptr) << r.what;
+        EXPECT_EQ(image.encoded, nullptr) << r.what;
+        EXPECT_EQ(open_fd_count(), fds) << r.what;
+        EXPECT_NE(caught_refusals().find("/sheet.png: " + r.reason), std::string::npos)
+            << r.what << ": " << caught_refusals();
     }
 }
 
@@ -287,6 +299,51 @@ TEST(PngSheet, SheetsPillowWroteAreTheirIndexesAndColours)
         EXPECT_EQ(image.header.ymax, 30);
         pcx_free(&image);
     }
+}
+
+// Pillow draws an RGBA sheet of seven colours, one fully transparent and one
+// half, pixel (x, y) colour (x + 2 y) mod 7 as sheet_model numbers them.
+const char* const PILLOW_RGBA_WRITER = R"(
+import sys
+from PIL import Image
+path, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def colour(c):
+    alpha = 0 if c == 1 else 128 if c == 2 else 255
+    return ((c * 37 + 5) % 256, (250 - c * 11) % 256, (c * 3 + 90) % 256, alpha)
+im = Image.new('RGBA', (width, height))
+im.putdata([colour((x + 2 * y) % 7) for y in range(height) for x in range(width)])
+im.save(path)
+)";
+
+// The RGBA file gets its exact palette; ImageMagick's indexed copy of it,
+// its palette cut to the colours used, keeps its own indexes, each showing
+// the colour Pillow drew.
+TEST(PngSheet, AnRgbaSheetPillowWroteAndImageMagicksIndexedCopyShowTheirColours)
+{
+    const std::string python = python_with_pil();
+    if (python.empty()) GTEST_SKIP() << "no Python with PIL (Debian's python3-pil, which make deps installs)";
+    const std::string dir = new_temp_dir(), rgba = dir + "/rgba.png", indexed = dir + "/indexed.png";
+    const ChildResult drawn = run_child({python, "-c", PILLOW_RGBA_WRITER, rgba, "45", "31"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const sheet_model::Kind kind = {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false};
+    const sheet_model::Rgba picture =
+        sheet_model::picture_of_kind(kind, 45, 31, [](int x, int y) { return (x + 2 * y) % 7; });
+    const sheet_model::Indexed model = sheet_model::exact_model(picture, 1);
+    catch_reports();
+    PcxImage image = marked_image();
+    ASSERT_EQ(pcx_load(rgba.c_str(), &image), 0) << caught_refusals();
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + model.pixels.size()), model.pixels);
+    for (size_t i = 0; i < 768; ++i) EXPECT_EQ(image.palette.rgb[i], model.palette[i] >> 2) << i;
+    pcx_free(&image);
+
+    if (access("/usr/bin/convert", X_OK) != 0) GTEST_SKIP() << "no ImageMagick (Debian's imagemagick)";
+    const ChildResult converted = run_child({"/usr/bin/convert", rgba, "-alpha", "off", "PNG8:" + indexed});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    ASSERT_EQ(pcx_load(indexed.c_str(), &image), 0) << caught_refusals();
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_EQ(image.palette.rgb[3 * image.pixels[i] + c], picture.pixels[i][c] >> 2) << i;
+    pcx_free(&image);
 }
 
 }  // namespace

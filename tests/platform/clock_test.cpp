@@ -3,9 +3,11 @@
 // order, and time that moves only while the program polls.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
@@ -100,6 +102,22 @@ TEST_F(ClockTest, AWaitStartedDuringARetraceLetsItEndFirst)
     EXPECT_EQ(recorder.edges, (std::vector<std::string>{"display 1", "retrace 2"}));
 }
 
+TEST_F(ClockTest, AFrameIsShownOnceItsRetraceHasEnded)
+{
+    set_mode(0x13);
+    EXPECT_EQ(pc::frames_shown(), 0u);
+    for (uint64_t frame = 1; frame <= 3; ++frame) {
+        port_out(0x3C8, 0);  // the program does something else between its waits
+        wait_retrace();
+        EXPECT_EQ(pc::frame_count(), frame);
+        EXPECT_EQ(pc::frames_shown(), frame - 1);
+        port_out(0x3C8, 0);
+        while (read_status() & RETRACE) {
+        }
+        EXPECT_EQ(pc::frames_shown(), frame);
+    }
+}
+
 TEST_F(ClockTest, OtherContactBetweenStatusReadsDoesNotMoveTime)
 {
     set_mode(0x13);
@@ -123,6 +141,49 @@ TEST_F(ClockTest, OtherContactBetweenStatusReadsDoesNotMoveTime)
         }
         EXPECT_EQ(pc::frame_count(), before);
     }
+}
+
+// The frame after each of a program's waits for the retrace, its passes
+// before them taking the times given, in frames of mode 13h: slept, when
+// the clock is paced by the wall clock; no time at all, unpaced.
+std::vector<uint64_t> frames_seen(bool paced, const std::vector<double>& pass_frames)
+{
+    pc::MachineConfig config;
+    config.paced = paced;
+    pc::machine_reset(config);
+    set_mode(0x13);
+    std::vector<uint64_t> seen;
+    for (const double pass : pass_frames) {
+        if (paced) std::this_thread::sleep_for(std::chrono::duration<double>(pass / pc::refresh_rate_hz()));
+        wait_retrace();
+        seen.push_back(pc::frame_count());
+    }
+    return seen;
+}
+
+// The wall clock says when a frame comes, never which: a window's run gives
+// the frames a headless one gives, so its session replays headless. A start
+// slower than a frame (a window opening), passes of most of a frame, of
+// just over a frame and of several frames each still take one frame.
+TEST_F(ClockTest, PacedByTheWallClockAProgramSeesTheFramesItSeesUnpaced)
+{
+    const std::vector<double> passes = {3, 0, 0.1, 0.9, 1.002, 0, 1.5, 4, 0.5, 0, 0};
+    const std::vector<uint64_t> unpaced = frames_seen(false, passes);
+    EXPECT_EQ(unpaced.front(), 1u);
+    EXPECT_EQ(frames_seen(true, passes), unpaced);
+}
+
+TEST_F(ClockTest, PacedFramesComeNoSoonerThanTheirTime)
+{
+    pc::MachineConfig config;
+    config.paced = true;
+    pc::machine_reset(config);
+    set_mode(0x13);
+    wait_retrace();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) wait_retrace();
+    const double took_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took_s, 9.5 / 70.086);
 }
 
 }  // namespace

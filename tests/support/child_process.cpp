@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,23 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
         result.signal = WTERMSIG(wstatus);
         result.status = 128 + result.signal;
     }
+    return result;
+}
+
+ChildResult run_child_meanwhile(const std::vector<std::string>& argv, ChildOptions options,
+                                const std::function<void(int pid)>& meanwhile)
+{
+    std::atomic<int> pid{0};
+    std::atomic<bool> done{false};
+    options.started = [&pid](int p) { pid = p; };
+    ChildResult result;
+    std::thread runner([&] {
+        result = run_child(argv, options);
+        done = true;
+    });
+    while (pid == 0 && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (pid > 0) meanwhile(pid);
+    runner.join();
     return result;
 }
 

@@ -27,6 +27,12 @@ struct ChildOptions {
 
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
+// run_child on a thread of its own, while `meanwhile` is called on this one
+// with the child's process id once it runs (not at all when it never did):
+// for a test that signals a run halfway, or changes its files.
+ChildResult run_child_meanwhile(const std::vector<std::string>& argv, ChildOptions options,
+                                const std::function<void(int pid)>& meanwhile);
+
 // The full path of a program on PATH, as a shell finds it; empty when
 // there is none.
 std::string find_on_path(const std::string& name);

@@ -206,15 +206,23 @@ TEST_F(ScreensTest, AColourCommandWithoutMemoryForTheFontEndsInTextModeHavingRel
     EXPECT_TRUE(still_held().empty()) << joined(still_held());
 }
 
-TEST_F(ScreensTest, AReloadThatFindsNoSheetEndsInTextModeHavingReleasedEverything)
+// A save under way, or a file gone for a moment, must not cost the session:
+// the sheet shown stays, with its picture and palette, and nothing is said
+// on standard output, which is for ending the program.
+TEST_F(ScreensTest, AReloadThatFindsNoSheetKeepsTheSheetShownAndGoesOn)
 {
+    const std::vector<uint8_t> sheet_before(sheet, sheet + sizeof sheet);
+    const uint8_t* const pixels = loaded_picture.pixels;
+    const Palette palette = loaded_picture.palette;
     ASSERT_EQ(unlink((dir + "/sheet.pcx").c_str()), 0);
     testing::internal::CaptureStdout();
     reload_picture();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nError loading " + dir + "/sheet.pcx\n");
-    EXPECT_EQ(program_abandoned, 1);
-    EXPECT_TRUE(text_mode());
-    EXPECT_TRUE(still_held().empty()) << joined(still_held());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(program_abandoned, 0);
+    EXPECT_FALSE(text_mode());
+    EXPECT_EQ(loaded_picture.pixels, pixels);
+    EXPECT_EQ(std::memcmp(loaded_picture.palette.rgb, palette.rgb, sizeof palette.rgb), 0);
+    EXPECT_EQ(std::vector<uint8_t>(sheet, sheet + sizeof sheet), sheet_before);
 }
 
 TEST(StartUp, WithoutMemoryForTheFontTheProgramSaysSoInTextModeHavingReleasedEverything)
