@@ -1,8 +1,8 @@
 // A sheet in a folder whose path is longer than the programs keep a name,
 // opened the way the desktop entry opens it: the run goes on in the sheet's
 // folder with the file's own name, so the directory screen lists that
-// folder, while the script and its shots and recordings stay where the run
-// started. A folder that is not there is said so; a name too long itself
+// folder, while the script, its shots and recordings and the saved session
+// stay where the run started. A folder that is not there is said so; a name too long itself
 // is refused as ever (the entry tests).
 #include <gtest/gtest.h>
 
@@ -78,10 +78,14 @@ TEST(LongPath, TheDesktopEntryOpensASheetInAFolderOf150Characters)
     ChildOptions child;
     child.working_dir = launch;
     child.timeout_s = 60;
-    const ChildResult r =
-        run_child(desktop_command(folder + "/walk.pcx", {"--headless", "--script", "script.txt"}), child);
+    const ChildResult r = run_child(
+        desktop_command(folder + "/walk.pcx", {"--headless", "--script", "script.txt", "--save-script", "saved.txt"}),
+        child);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(r.out, FPU_LINE);
+    // The saved session where the run started, its replay given the sheet
+    // as this run was.
+    EXPECT_EQ(read_file(launch + "/saved.txt").rfind("# ktv " + folder + "/walk.pcx\n", 0), 0u);
 
     KtvRun run;
     run.dir = launch;
