@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/screen_recorder.h"
 #include "platform/machine.h"
 #include "viewer/ktv.h"
 
@@ -45,6 +47,36 @@ public:
 private:
     KeySchedule keys_;
     uint64_t frames_ = 0;
+};
+
+// The keys, and a part of the display recorded from frame `from` on, as a
+// script's `record PATH X Y W H SCALE` records it; the recording ends with
+// frame `until` - 1, or when the run ends with `until` 0.
+class RecordingLink : public KeysAtFrames {
+public:
+    RecordingLink(KeySchedule keys, std::string path, GifRegion region, int scale, uint64_t from, uint64_t until = 0)
+        : KeysAtFrames(std::move(keys)),
+          path_(std::move(path)),
+          region_(region),
+          scale_(scale),
+          from_(from),
+          until_(until),
+          recorder_("ktv")
+    {
+    }
+    void display_start(uint64_t frame) override
+    {
+        if (frame == from_) recorder_.start(path_, region_, scale_, "record", frame);
+        if (frame == until_) recorder_.stop(frame);
+        recorder_.frame_shown(frame);
+    }
+
+private:
+    std::string path_;
+    GifRegion region_;
+    int scale_;
+    uint64_t from_, until_;
+    ScreenRecorder recorder_;
 };
 
 constexpr uint8_t ESC = 0x01;
@@ -85,12 +117,27 @@ inline void run_ktv(benchmark::State& state, const KeySchedule& keys)
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 
+// What a run's time is: the wall clock's, or the processor time the run
+// took, which leaves out the time it waited for a processor on a busy
+// machine.
+enum class RunClock { Wall, Processor };
+
+inline double clock_seconds(RunClock clock)
+{
+    if (clock == RunClock::Wall)
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // Runs ktv on the demo sheet in a child process, over the link `make_link`
 // builds there, and returns the seconds from power-on to the link's end
 // (what a link does when the run ends counts too); 0 when ktv did not quit
 // cleanly. Comparisons of whole runs take a child a run, as ktv runs once a
 // process: each child starts from this process's state.
-inline double time_ktv_in_child(const std::function<std::unique_ptr<pc::HostLink>()>& make_link)
+inline double time_ktv_in_child(const std::function<std::unique_ptr<pc::HostLink>()>& make_link,
+                                RunClock clock = RunClock::Wall)
 {
     int result[2];
     if (pipe(result) != 0) return 0;
@@ -102,14 +149,14 @@ inline double time_ktv_in_child(const std::function<std::unique_ptr<pc::HostLink
         std::string arg0 = "ktv";
         std::string arg1 = demo_sheet();
         char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        const auto start = std::chrono::steady_clock::now();
+        const double start = clock_seconds(clock);
         pc::machine_reset(pc::MachineConfig{});
         std::unique_ptr<pc::HostLink> link = make_link();
         pc::host_attach(link.get());
         const int status = ktv_main(2, argv);
         pc::host_attach(nullptr);
         link.reset();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds = clock_seconds(clock) - start;
         if (status != 0) seconds = 0;
         const bool sent = write(result[1], &seconds, sizeof seconds) == ssize_t(sizeof seconds);
         _exit(sent ? 0 : 1);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bench/ktv_runs.h"
-#include "capture/screen_recorder.h"
 
 namespace {
 
@@ -42,26 +41,6 @@ bench::KeySchedule full_sequence(uint64_t* playback)
     return keys;
 }
 
-// The keys, and the tile view recorded from the playback on as a script's
-// `record PATH 62 41 64 64` records it, finished when the run ends.
-class RecordingTheTileView : public bench::KeysAtFrames {
-public:
-    RecordingTheTileView(bench::KeySchedule keys, uint64_t from, std::string path)
-        : KeysAtFrames(std::move(keys)), from_(from), path_(std::move(path)), recorder_("ktv")
-    {
-    }
-    void display_start(uint64_t frame) override
-    {
-        if (frame == from_) recorder_.start(path_, GifRegion{62, 41, 64, 64}, 1, "record", frame);
-        recorder_.frame_shown(frame);
-    }
-
-private:
-    uint64_t from_;
-    std::string path_;
-    ScreenRecorder recorder_;
-};
-
 // Both runs a child each, in pairs, one straight after the other so that
 // both meet the same load on the machine; the ratio is the median of the
 // pairs', the times the fastest of each kind. Runs before anything runs
@@ -77,7 +56,7 @@ void BM_RecordingThePlaybackAsGif(benchmark::State& state)
         for (int i = 0; i < PAIRS; ++i) {
             const double p = bench::time_ktv_in_child([&] { return std::make_unique<bench::KeysAtFrames>(keys); });
             const double r = bench::time_ktv_in_child(
-                [&] { return std::make_unique<RecordingTheTileView>(keys, playback, path); });
+                [&] { return std::make_unique<bench::RecordingLink>(keys, path, GifRegion{62, 41, 64, 64}, 1, playback); });
             // A new file each time, as a recording mostly is: one put over
             // an old file makes the file system write it out at once.
             std::remove(path.c_str());

@@ -1,18 +1,29 @@
-// The GIF writer over giflib. A recording is written as it goes into a
-// whole file (platform/whole_file.h), as the shots are, and takes its
-// name when it ends: a reader never finds half an animation, and a
-// recording that fails leaves nothing behind.
+// The GIF writer. A recording is written as it goes into a whole file
+// (platform/whole_file.h), as the shots are, and takes its name when it
+// ends: a reader never finds half an animation, and a recording that fails
+// leaves nothing behind. The global colour table is known only at the end, so the
+// screen is written with room for all 256 entries and the table goes into
+// it when the file closes.
 //
 // A picture is written only once the next different one shows, since only
 // then is its time known; and the picture before it is held back one step
 // further, so that a last picture too short to stand alone can still be
-// joined into it. Compression is the costly part, and recordings show the
-// same pictures again and again (a played sequence loops over its tiles, a
-// fade keeps its pixels): a picture's compressed pixels are kept and, when
-// it comes back, written again as they are, in its new colour table.
+// joined into it.
+//
+// The bytes are our own, not giflib's: giflib ties the LZW code size to the
+// size of the colour table, and a frame of a few colours out of a table of
+// 256 is smaller by far at the code size its indexes need. Of the frame
+// with its unchanged pixels transparent and the frame without, the smaller
+// is written.
+//
+// Compression is the costly part, and recordings show the same changes
+// again and again (a played sequence loops over its tiles): the pictures
+// shown lately are known by number, and the frame written for the change
+// from one to another is kept and, when that change comes again, written
+// again as it is, with its new delay.
 #include "capture/gif_record.h"
 
-#include <gif_lib.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,40 +31,52 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "capture/colours.h"
+#include "capture/gif_lzw.h"
 #include "platform/whole_file.h"
 
 namespace {
 
 constexpr int COLOURS = 256;
-constexpr int COLOUR_RESOLUTION = 8;
 constexpr double HUNDREDTHS_PER_SECOND = 100;
 constexpr uint64_t SHORTEST_DELAY = 2;     // players show nothing faster
 constexpr uint64_t LONGEST_DELAY = 65535;  // the delay field's 16 bits
 constexpr size_t SINK_BUFFER = 64 * 1024;
-constexpr size_t KEPT_PICTURES = 64;                   // compressed pictures kept for reuse
-constexpr size_t KEPT_BYTES = size_t(32) << 20;        // and the memory they may take
+constexpr size_t KEPT_PICTURES = 16;             // pictures known by number
+constexpr size_t KEPT_FRAMES = 64;               // frames kept for reuse
+constexpr size_t KEPT_BYTES = size_t(32) << 20;  // the memory either may take
 // A bound on the pictures held, 2560 x 1920 at most, whatever a caller asks.
 constexpr int SCALE_MAX = 8;
+
+// ---- GIF89a, as far as a recording uses it
+const uint8_t SIGNATURE[] = {'G', 'I', 'F', '8', '9', 'a'};
+constexpr uint8_t EXTENSION = 0x21;
+constexpr uint8_t GRAPHIC_CONTROL = 0xF9;
+constexpr uint8_t APPLICATION = 0xFF;
+constexpr uint8_t IMAGE = 0x2C;
+constexpr uint8_t TRAILER = 0x3B;
+constexpr uint8_t HAS_TABLE = 0x80;          // screen or image: a colour table follows
+constexpr uint8_t EIGHT_BIT_COLOUR = 7 << 4;  // the screen's colour resolution, less one
+constexpr uint8_t LEAVE_IN_PLACE = 1 << 2;   // disposal 1: the next frame draws over this one
+constexpr uint8_t HAS_TRANSPARENT = 1;
+constexpr size_t SUB_BLOCK = 255;
+constexpr long GLOBAL_TABLE_AT = 13;  // after the signature and the screen descriptor
 // The application extension that makes players loop: NETSCAPE2.0, sub-block
 // 1, loop count 0 (forever).
-const GifByteType LOOP_APPLICATION[] = "NETSCAPE2.0";
-const GifByteType LOOP_FOREVER[] = {1, 0, 0};
+const uint8_t LOOP_FOREVER[] = {EXTENSION, APPLICATION, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
+                                '2', '.', '0', 3, 1, 0, 0, 0};
 
-// Where giflib's bytes go: the file, through a buffer of our own, as giflib
-// writes a colour table three bytes at a time. giflib does not check the
-// write of the trailer, so the first failed write is kept here and looked
-// at when the file closes. While a picture is compressed its bytes are also
-// caught, to be kept.
+constexpr int CODE_SIZE_MIN = 2;  // the least LZW code size GIF has
+
+// Where the bytes go: the file, through a buffer. The first failed write is
+// kept and looked at after each frame and when the file closes.
 struct GifSink {
     int fd = -1;
     int error = 0;  // errno of the first failed write, 0 while all went well
-    std::vector<uint8_t>* catching = nullptr;
     size_t used = 0;
     uint8_t buffer[SINK_BUFFER];
 };
@@ -78,56 +101,122 @@ bool sink_flush(GifSink& sink)
     return ok;
 }
 
-int sink_write(GifFileType* gif, const GifByteType* bytes, int count)
+void sink_bytes(GifSink& sink, const uint8_t* bytes, size_t count)
 {
-    auto* sink = static_cast<GifSink*>(gif->UserData);
-    const size_t n = size_t(count);
-    if (sink->catching != nullptr) sink->catching->insert(sink->catching->end(), bytes, bytes + n);
-    if (sink->used + n > SINK_BUFFER && !sink_flush(*sink)) return 0;
-    if (n > SINK_BUFFER) return sink_put(*sink, bytes, n) ? count : 0;
-    std::memcpy(sink->buffer + sink->used, bytes, n);
-    sink->used += n;
-    return count;
+    if (sink.used + count > SINK_BUFFER && !sink_flush(sink)) return;
+    if (count > SINK_BUFFER) {
+        sink_put(sink, bytes, count);
+        return;
+    }
+    std::memcpy(sink.buffer + sink.used, bytes, count);
+    sink.used += count;
 }
+
+// The bits that hold every index below `count`, at least `least`.
+int bits_for(int count, int least)
+{
+    int bits = least;
+    while ((1 << bits) < count) ++bits;
+    return bits;
+}
+
+// Colours as one number, 0xRRGGBB, for comparing and looking up.
+using Colour = uint32_t;
+constexpr Colour NO_COLOUR = 0xFFFFFFFF;
+
+// A small set of colours with the index each was given: open addressing
+// over twice the table's entries, so a probe is short.
+struct ColourSlots {
+    static constexpr int SIZE = 2 * COLOURS;
+    Colour keys[SIZE];
+    uint8_t values[SIZE];
+
+    ColourSlots() { clear(); }
+    void clear() { std::fill(std::begin(keys), std::end(keys), NO_COLOUR); }
+    static int home(Colour c) { return int((c * 0x9E3779B1u) >> 23); }
+    int find(Colour c) const
+    {
+        for (int i = home(c);; i = (i + 1) % SIZE) {
+            if (keys[i] == c) return values[i];
+            if (keys[i] == NO_COLOUR) return -1;
+        }
+    }
+    void add(Colour c, uint8_t index)
+    {
+        int i = home(c);
+        while (keys[i] != NO_COLOUR) i = (i + 1) % SIZE;
+        keys[i] = c;
+        values[i] = index;
+    }
+};
 
 // One picture as recorded: the region's colour indexes, unscaled, and the
 // colours the frame showed them in (colours_of).
 struct GifPicture {
     std::vector<uint8_t> pixels;
-    uint8_t palette[COLOURS][3] = {};
+    uint8_t rgb[COLOURS][3] = {};
+    Colour colour[COLOURS] = {};
 };
 
-// A picture's pixels as compressed: the data sub-blocks giflib wrote for
-// them, up to and with the empty block that ends them.
-struct GifKept {
-    uint64_t hash = 0;
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> code;
-};
-
-// FNV-1a over eight bytes at a time: enough to tell pictures apart before
-// they are compared whole.
-uint64_t hash_of(const std::vector<uint8_t>& pixels)
+void pack_colours(const uint8_t (*rgb)[3], Colour* out)
 {
-    uint64_t hash = 0xCBF29CE484222325ull;
-    size_t i = 0;
-    for (; i + 8 <= pixels.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, pixels.data() + i, 8);
-        hash = (hash ^ word) * 0x100000001B3ull;
-    }
-    for (; i < pixels.size(); ++i) hash = (hash ^ pixels[i]) * 0x100000001B3ull;
-    return hash;
+    for (int i = 0; i < COLOURS; ++i) out[i] = Colour(rgb[i][0]) << 16 | Colour(rgb[i][1]) << 8 | rgb[i][2];
 }
+
+// A picture the GIF showed lately, known by a number that is never given
+// again, so that a change from one to another can be found when it comes
+// back.
+struct GifKnown {
+    uint64_t id = 0;
+    std::shared_ptr<const GifPicture> picture;
+};
+
+// A frame as written for the change from picture `from` to picture `to`:
+// all its bytes, the delay among them at DELAY_AT.
+struct GifKept {
+    uint64_t from = 0, to = 0;
+    std::vector<uint8_t> bytes;
+};
+constexpr size_t DELAY_AT = 4;  // in the graphic control extension, after 21h F9h 04h and the flags
 
 uint64_t hundredths(double seconds) { return uint64_t(std::llround(seconds * HUNDREDTHS_PER_SECOND)); }
 
+// The path from the working directory as it is now, as the file system
+// would take it.
 std::string absolute_path(const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    return error ? path : full.string();
+    if (path.empty() || path[0] == '/') return path;
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) return path;
+    return std::string(here) + "/" + path;
 }
+
+// A 16-bit field, low byte first.
+void put_word(std::vector<uint8_t>& out, int word)
+{
+    out.push_back(uint8_t(word & 0xFF));
+    out.push_back(uint8_t(word >> 8 & 0xFF));
+}
+
+// The part of the picture a frame rewrites, in unscaled pixels.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// One way to write a frame: its table, its indexes and their code.
+struct GifForm {
+    bool local = false;                // a table of its own, else the global one
+    int table_size = 0;                // a local table's entries
+    Colour table[COLOURS];             // a local table's colours
+    int added = 0;                     // colours new to the global table, from its end on
+    Colour adding[COLOURS];
+    int transparent = -1;              // the transparent index, -1 for none
+    int code_size = CODE_SIZE_MIN;
+    std::vector<uint8_t> indexes;      // the rectangle's, unscaled
+    std::vector<uint8_t> code;         // the LZW bytes, packed, without the sub-blocks' lengths
+
+    size_t bytes() const { return code.size() + size_t(local ? 3 * table_size : 0); }
+};
 
 }  // namespace
 
@@ -135,14 +224,28 @@ struct GifRecordingState {
     // ---- the file
     WholeFile file;
     GifSink sink;
-    GifFileType* gif = nullptr;
-    ColorMapObject* colours = nullptr;  // refilled for every frame
-    uint8_t first_colours[COLOURS][3] = {};  // the global table's
     GifRegion region;
     int scale = 1;
     bool screen_written = false;
-    std::vector<uint8_t> row;    // one row as written, scaled
-    std::deque<GifKept> kept;    // compressed pictures, the newest last
+    // Neither it nor the sink's buffer is cleared before use: a recording
+    // touches only the memory it needs.
+    std::unique_ptr<GifLzwDictionary> lzw{new GifLzwDictionary};
+
+    // ---- the global colour table, filled as colours first appear and
+    // written into its place when the file closes
+    Colour global[COLOURS] = {};
+    int global_count = 0;
+    ColourSlots global_slots;
+
+    // ---- what the GIF shows so far, for the next frame's changes; the
+    // pictures shown lately, and the frames written between them, the
+    // newest last
+    std::shared_ptr<const GifPicture> shown;
+    uint64_t shown_id = 0;
+    std::deque<GifKnown> known;
+    size_t known_bytes = 0;
+    uint64_t next_id = 1;
+    std::deque<GifKept> kept;
     size_t kept_bytes = 0;
 
     // ---- the pictures and their times
@@ -151,42 +254,35 @@ struct GifRecordingState {
     std::unique_ptr<GifPicture> current = std::make_unique<GifPicture>();   // the picture showing, its time growing
     std::unique_ptr<GifPicture> held = std::make_unique<GifPicture>();      // the last closed, not yet written
     bool has_current = false;
+    bool showing = false;  // the last frame added showed the current picture
     bool has_held = false;
     double current_seconds = 0;
     double shown_seconds = 0;  // display time of every picture closed
     uint64_t held_delay = 0;
     uint64_t assigned = 0;     // hundredths given to the held and written pictures
 
-    ~GifRecordingState()
-    {
-        if (colours != nullptr) GifFreeMapObject(colours);
-    }
+    // ---- work space for a frame, kept so that it is allocated once
+    std::vector<uint8_t> changed;  // per pixel of the rectangle: its colour changed
+    std::vector<uint8_t> frame;    // the frame's bytes
+    GifForm forms[2];
+    ColourSlots trial_slots;
 };
 
 namespace {
 
 using State = GifRecordingState;
 
-bool giflib_failed(State& s, int code, std::string& reason)
+bool write_failed(const State& s, std::string& reason)
 {
-    reason = s.sink.error != 0 ? std::strerror(s.sink.error) : GifErrorString(code);
+    if (s.sink.error == 0) return true;
+    reason = std::strerror(s.sink.error);
     return false;
-}
-
-void fill_colours(State& s, const uint8_t (*palette)[3])
-{
-    GifColorType* c = s.colours->Colors;
-    for (int i = 0; i < COLOURS; ++i) {
-        c[i].Red = palette[i][0];
-        c[i].Green = palette[i][1];
-        c[i].Blue = palette[i][2];
-    }
 }
 
 // The region's pixels from the frame; what lies beyond the frame's rows
 // (a rectangle of 240 rows over a display of 200) shows colour 0, as the
 // monitor's border does.
-void take_picture(const State& s, const pc::ScanFrame& frame, GifPicture& out)
+void take_picture(const State& s, const pc::ScanFrame& frame, const FrameColours& colours, GifPicture& out)
 {
     const GifRegion& r = s.region;
     const int columns = std::max(0, std::min(r.width, frame.width - r.x));
@@ -196,143 +292,343 @@ void take_picture(const State& s, const pc::ScanFrame& frame, GifPicture& out)
     for (int y = 0; y < rows; ++y)
         std::memcpy(out.pixels.data() + size_t(y) * size_t(r.width),
                     frame.pixels + size_t(r.y + y) * size_t(frame.width) + size_t(r.x), size_t(columns));
-    FrameColours colours;
-    colours_of(frame, colours);
-    std::memcpy(out.palette, colours.rgb, sizeof out.palette);
+    std::memcpy(out.rgb, colours.rgb, sizeof out.rgb);
+    pack_colours(out.rgb, out.colour);
 }
 
-// Whether the frame shows `picture`, compared where it lies, without a
-// copy: most frames show what the one before them showed.
-bool frame_shows(State& s, const pc::ScanFrame& frame, const GifPicture& picture)
+// Whether two rows of pixels look the same, each in its own colours.
+bool rows_look_alike(const uint8_t* a, const Colour* a_colour, const uint8_t* b, const Colour* b_colour, int n)
 {
-    FrameColours colours;
-    colours_of(frame, colours);
-    if (std::memcmp(colours.rgb, picture.palette, sizeof picture.palette) != 0) return false;
+    for (int x = 0; x < n; ++x)
+        if (a_colour[a[x]] != b_colour[b[x]]) return false;
+    return true;
+}
+
+// Whether `rows` rows of `width` bytes, `pitch` apart at `a` and side by
+// side at `b`, are the same.
+bool same_rows(const uint8_t* a, size_t pitch, const uint8_t* b, size_t width, int rows)
+{
+    if (pitch == width) return std::memcmp(a, b, width * size_t(rows)) == 0;
+    for (int y = 0; y < rows; ++y, a += pitch, b += width)
+        if (std::memcmp(a, b, width) != 0) return false;
+    return true;
+}
+
+// Whether the frame looks as `picture` does, compared where it lies,
+// without a copy: most frames show what the one before them showed, in the
+// same indexes and colours, which a comparison of the bytes settles.
+bool frame_shows(State& s, const pc::ScanFrame& frame, const FrameColours& colours, const GifPicture& picture)
+{
     const GifRegion& r = s.region;
     if (r.x + r.width > frame.width || r.y + r.height > frame.height) {
-        take_picture(s, frame, *s.incoming);
-        return s.incoming->pixels == picture.pixels;
+        take_picture(s, frame, colours, *s.incoming);
+        const GifPicture& in = *s.incoming;
+        return rows_look_alike(in.pixels.data(), in.colour, picture.pixels.data(), picture.colour,
+                               int(in.pixels.size()));
     }
-    for (int y = 0; y < r.height; ++y)
-        if (std::memcmp(frame.pixels + size_t(r.y + y) * size_t(frame.width) + size_t(r.x),
-                        picture.pixels.data() + size_t(y) * size_t(r.width), size_t(r.width)) != 0)
-            return false;
+    const size_t pitch = size_t(frame.width), width = size_t(r.width);
+    const uint8_t* first = frame.pixels + size_t(r.y) * pitch + size_t(r.x);
+    const bool same_colours = std::memcmp(colours.rgb, picture.rgb, sizeof picture.rgb) == 0;
+    if (same_colours && same_rows(first, pitch, picture.pixels.data(), width, r.height)) return true;
+    Colour colour[COLOURS];
+    pack_colours(colours.rgb, colour);
+    for (int y = 0; y < r.height; ++y) {
+        const uint8_t* row = first + size_t(y) * pitch;
+        const uint8_t* was = picture.pixels.data() + size_t(y) * width;
+        if (same_colours && std::memcmp(row, was, width) == 0) continue;
+        if (!rows_look_alike(row, colour, was, picture.colour, r.width)) return false;
+    }
     return true;
 }
 
-// The logical screen, its colours those of the first frame, and the loop.
-bool write_screen(State& s, const pc::ScanFrame& frame, std::string& reason)
+// The logical screen with room for a global table of all 256 colours, which
+// close_file fills in, and the loop.
+void write_screen(State& s, const pc::ScanFrame& frame)
 {
     if (s.region.width == 0) s.region = GifRegion{0, 0, frame.width, frame.height};
-    s.row.resize(size_t(s.region.width) * size_t(s.scale));
-    FrameColours colours;
-    colours_of(frame, colours);
-    std::memcpy(s.first_colours, colours.rgb, sizeof s.first_colours);
-    fill_colours(s, colours.rgb);
-    EGifSetGifVersion(s.gif, true);
-    if (EGifPutScreenDesc(s.gif, s.region.width * s.scale, s.region.height * s.scale, COLOUR_RESOLUTION, 0,
-                          s.colours) == GIF_ERROR ||
-        EGifPutExtensionLeader(s.gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(s.gif, sizeof LOOP_APPLICATION - 1, LOOP_APPLICATION) == GIF_ERROR ||
-        EGifPutExtensionBlock(s.gif, sizeof LOOP_FOREVER, LOOP_FOREVER) == GIF_ERROR ||
-        EGifPutExtensionTrailer(s.gif) == GIF_ERROR)
-        return giflib_failed(s, s.gif->Error, reason);
+    std::vector<uint8_t>& out = s.frame;
+    out.assign(std::begin(SIGNATURE), std::end(SIGNATURE));
+    put_word(out, s.region.width * s.scale);
+    put_word(out, s.region.height * s.scale);
+    out.push_back(HAS_TABLE | EIGHT_BIT_COLOUR | 7);
+    out.push_back(0);  // background: entry 0
+    out.push_back(0);  // square pixels
+    out.resize(out.size() + 3 * COLOURS);
+    out.insert(out.end(), std::begin(LOOP_FOREVER), std::end(LOOP_FOREVER));
+    sink_bytes(s.sink, out.data(), out.size());
     s.screen_written = true;
-    return true;
 }
 
-// A row with each pixel repeated scale times, in the state's row buffer.
-const uint8_t* scaled_row(State& s, const uint8_t* row)
+// The smallest rectangle holding every pixel whose colour is not what the
+// GIF shows already, and which of its pixels those are; the whole picture
+// for the first frame. A picture that looks as the GIF does already still
+// needs a frame for its time: one pixel, unchanged.
+Rect changed_rect(State& s, const GifPicture& picture)
 {
-    uint8_t* out = s.row.data();
-    for (int x = 0; x < s.region.width; ++x, out += s.scale) std::memset(out, row[x], size_t(s.scale));
-    return s.row.data();
+    const int w = s.region.width, h = s.region.height;
+    Rect r{0, 0, w, h};
+    if (s.shown) {
+        const GifPicture& was = *s.shown;
+        const bool same_colours = std::memcmp(picture.rgb, was.rgb, sizeof was.rgb) == 0;
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* a = picture.pixels.data() + size_t(y) * size_t(w);
+            const uint8_t* b = was.pixels.data() + size_t(y) * size_t(w);
+            if (same_colours && std::memcmp(a, b, size_t(w)) == 0) continue;
+            int left = 0;
+            while (left < w && picture.colour[a[left]] == was.colour[b[left]]) ++left;
+            if (left == w) continue;
+            int right = w - 1;
+            while (picture.colour[a[right]] == was.colour[b[right]]) --right;
+            x0 = std::min(x0, left);
+            x1 = std::max(x1, right);
+            y0 = std::min(y0, y);
+            y1 = y;
+        }
+        r = x1 < 0 ? Rect{0, 0, 1, 1} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    }
+    s.changed.resize(size_t(r.width) * size_t(r.height));
+    for (int y = 0; y < r.height; ++y) {
+        const size_t at = size_t(r.y + y) * size_t(w) + size_t(r.x);
+        const uint8_t* a = picture.pixels.data() + at;
+        uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
+        if (!s.shown) {
+            std::memset(changed, 1, size_t(r.width));
+            continue;
+        }
+        const uint8_t* b = s.shown->pixels.data() + at;
+        for (int x = 0; x < r.width; ++x) changed[x] = picture.colour[a[x]] != s.shown->colour[b[x]];
+    }
+    return r;
 }
 
-// The pixels compressed by giflib, each source pixel a square of scale x
-// scale, their bytes caught in `code`.
-bool compress_pixels(State& s, const GifPicture& picture, std::vector<uint8_t>& code, std::string& reason)
+// The table a form's pixels take and the index of each of their colours:
+// the global table where their colours are in it or still fit, else a
+// table of the frame's own. `needed` says which of the picture's indexes
+// the form draws; with a transparent index, one index more is needed that
+// none of them takes. False when no table can hold them.
+bool choose_table(State& s, const GifPicture& picture, const bool* needed, bool transparent, GifForm& form,
+                  uint8_t* index_of)
 {
-    const int width = s.region.width * s.scale;
-    s.sink.catching = &code;
-    for (int y = 0; y < s.region.height; ++y) {
-        const uint8_t* row = picture.pixels.data() + size_t(y) * size_t(s.region.width);
-        if (s.scale > 1) row = scaled_row(s, row);
-        // giflib takes the row as writable, though it only reads it.
-        for (int copy = 0; copy < s.scale; ++copy)
-            if (EGifPutLine(s.gif, const_cast<uint8_t*>(row), width) == GIF_ERROR) {
-                s.sink.catching = nullptr;
-                return giflib_failed(s, s.gif->Error, reason);
+    // Global: the colours it has, and the new ones after its end.
+    bool taken[COLOURS] = {};
+    form.local = false;
+    form.added = 0;
+    s.trial_slots.clear();
+    bool fits = true;
+    int top = 0;  // one more than the highest index drawn
+    for (int i = 0; i < COLOURS && fits; ++i) {
+        if (!needed[i]) continue;
+        const Colour c = picture.colour[i];
+        int slot = s.global_slots.find(c);
+        if (slot < 0) slot = s.trial_slots.find(c);
+        if (slot < 0) {
+            if (s.global_count + form.added == COLOURS) {
+                fits = false;
+                break;
             }
+            slot = s.global_count + form.added;
+            form.adding[form.added++] = c;
+            s.trial_slots.add(c, uint8_t(slot));
+        }
+        index_of[i] = uint8_t(slot);
+        taken[slot] = true;
+        top = std::max(top, slot + 1);
     }
-    s.sink.catching = nullptr;
+    if (fits && transparent) {
+        int free = 0;
+        while (free < COLOURS && taken[free]) ++free;
+        if (free == COLOURS) fits = false;
+        form.transparent = free;
+        top = std::max(top, free + 1);
+    }
+    if (fits) {
+        form.code_size = bits_for(top, CODE_SIZE_MIN);
+        return true;
+    }
+    // A table of its own: the colours drawn, each once.
+    form.local = true;
+    form.added = 0;
+    s.trial_slots.clear();
+    int count = 0;
+    for (int i = 0; i < COLOURS; ++i) {
+        if (!needed[i]) continue;
+        const Colour c = picture.colour[i];
+        int slot = s.trial_slots.find(c);
+        if (slot < 0) {
+            slot = count++;
+            form.table[slot] = c;
+            s.trial_slots.add(c, uint8_t(slot));
+        }
+        index_of[i] = uint8_t(slot);
+    }
+    if (transparent) {
+        if (count == COLOURS) return false;
+        form.transparent = count;
+        form.table[count++] = 0;
+    }
+    // A table has 2 entries at least, a code size is 2 bits at least.
+    form.table_size = 1 << bits_for(count, 1);
+    form.code_size = bits_for(count, CODE_SIZE_MIN);
+    for (int i = count; i < form.table_size; ++i) form.table[i] = 0;
     return true;
 }
 
-// Compressed pixels kept before, written again through giflib's call for
-// compressed data, one sub-block at a time, then the empty block.
-bool write_kept(State& s, const GifKept& kept, std::string& reason)
+// The form's indexes compressed, each pixel a square of scale x scale.
+void compress(State& s, GifForm& form, const Rect& r, int scale)
 {
-    const uint8_t* block = kept.code.data();
-    const uint8_t* const end = block + kept.code.size();
-    while (block < end && block[0] != 0 && block + block[0] < end) {
-        if (EGifPutCodeNext(s.gif, block) == GIF_ERROR) return giflib_failed(s, s.gif->Error, reason);
-        block += block[0] + 1;
+    gif_lzw_encode(*s.lzw, form.indexes.data(), r.width, r.height, scale, form.code_size, form.code);
+}
+
+// A form of the frame, its table and indexes: with every pixel of the
+// rectangle drawn, or with those whose colour stays as the transparent
+// index. False when it cannot be made.
+bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transparent, GifForm& form)
+{
+    bool needed[COLOURS] = {};
+    const int w = s.region.width;
+    for (int y = 0; y < r.height; ++y) {
+        const uint8_t* row = picture.pixels.data() + size_t(r.y + y) * size_t(w) + size_t(r.x);
+        const uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
+        for (int x = 0; x < r.width; ++x)
+            if (!transparent || changed[x]) needed[row[x]] = true;
     }
-    if (EGifPutCodeNext(s.gif, nullptr) == GIF_ERROR) return giflib_failed(s, s.gif->Error, reason);
+    uint8_t index_of[COLOURS] = {};
+    form.transparent = -1;
+    if (!choose_table(s, picture, needed, transparent, form, index_of)) return false;
+    form.indexes.resize(size_t(r.width) * size_t(r.height));
+    const uint8_t clear = uint8_t(std::max(form.transparent, 0));
+    for (int y = 0; y < r.height; ++y) {
+        const uint8_t* row = picture.pixels.data() + size_t(r.y + y) * size_t(w) + size_t(r.x);
+        const uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
+        uint8_t* out = form.indexes.data() + size_t(y) * size_t(r.width);
+        for (int x = 0; x < r.width; ++x) out[x] = !transparent || changed[x] ? index_of[row[x]] : clear;
+    }
     return true;
 }
 
-const GifKept* find_kept(const State& s, uint64_t hash, const std::vector<uint8_t>& pixels)
+// A colour table as the file holds it: red, green and blue bytes.
+void table_bytes(const Colour* table, int count, uint8_t* out)
 {
-    for (const GifKept& k : s.kept)
-        if (k.hash == hash && k.pixels == pixels) return &k;
+    for (int i = 0; i < count; ++i) {
+        out[3 * i] = uint8_t(table[i] >> 16);
+        out[3 * i + 1] = uint8_t(table[i] >> 8);
+        out[3 * i + 2] = uint8_t(table[i]);
+    }
+}
+
+// The frame's blocks: its transparent index (the delay is put in as it is
+// written), where it lies, its own table if it has one, and its code in
+// sub-blocks.
+void frame_bytes(const State& s, const GifForm& form, const Rect& r, std::vector<uint8_t>& out)
+{
+    out.clear();
+    const uint8_t control[] = {EXTENSION, GRAPHIC_CONTROL, 4,
+                               uint8_t(LEAVE_IN_PLACE | (form.transparent >= 0 ? HAS_TRANSPARENT : 0)), 0, 0,
+                               uint8_t(std::max(form.transparent, 0)), 0};
+    out.insert(out.end(), std::begin(control), std::end(control));
+    out.push_back(IMAGE);
+    put_word(out, r.x * s.scale);
+    put_word(out, r.y * s.scale);
+    put_word(out, r.width * s.scale);
+    put_word(out, r.height * s.scale);
+    if (form.local) {
+        out.push_back(uint8_t(HAS_TABLE | (bits_for(form.table_size, 1) - 1)));
+        const size_t at = out.size();
+        out.resize(at + size_t(3 * form.table_size));
+        table_bytes(form.table, form.table_size, out.data() + at);
+    } else {
+        out.push_back(0);
+    }
+    out.push_back(uint8_t(form.code_size));
+    for (size_t at = 0; at < form.code.size(); at += SUB_BLOCK) {
+        const size_t n = std::min(SUB_BLOCK, form.code.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), form.code.begin() + long(at), form.code.begin() + long(at + n));
+    }
+    out.push_back(0);
+}
+
+// The frame for what changed since the picture the GIF shows, in the
+// smaller of its two forms, into s.frame; its new colours join the global
+// table.
+void make_frame(State& s, const GifPicture& picture)
+{
+    const Rect r = changed_rect(s, picture);
+    GifForm& opaque = s.forms[0];
+    GifForm& transparent = s.forms[1];
+    make_form(s, picture, r, false, opaque);
+    // With every pixel changed, the transparent index would stand for none.
+    const bool some_stay = std::find(s.changed.begin(), s.changed.end(), 0) != s.changed.end();
+    const bool both = some_stay && make_form(s, picture, r, true, transparent);
+    // Scaled, the two forms are weighed by their unscaled code, which ranks
+    // them as the scaled does at a fraction of the work, and only the one
+    // chosen is compressed at scale.
+    const int weighing = both ? 1 : s.scale;
+    compress(s, opaque, r, weighing);
+    if (both) compress(s, transparent, r, weighing);
+    GifForm& best = both && transparent.bytes() < opaque.bytes() ? transparent : opaque;
+    if (weighing != s.scale) compress(s, best, r, s.scale);
+    for (int i = 0; i < best.added; ++i) {
+        const Colour c = best.adding[i];
+        s.global_slots.add(c, uint8_t(s.global_count));
+        s.global[s.global_count++] = c;
+    }
+    frame_bytes(s, best, r, s.frame);
+}
+
+// The number of a picture the GIF showed lately, or a new one for a
+// picture not among them, which joins them; the oldest go first when there
+// are too many or they take too much.
+const GifKnown& known(State& s, const GifPicture& picture)
+{
+    for (auto k = s.known.rbegin(); k != s.known.rend(); ++k)
+        if (std::memcmp(k->picture->rgb, picture.rgb, sizeof picture.rgb) == 0 &&
+            k->picture->pixels == picture.pixels)
+            return *k;
+    s.known.push_back(GifKnown{s.next_id++, std::make_shared<const GifPicture>(picture)});
+    s.known_bytes += picture.pixels.size();
+    while (s.known.size() > KEPT_PICTURES || (s.known.size() > 1 && s.known_bytes > KEPT_BYTES)) {
+        s.known_bytes -= s.known.front().picture->pixels.size();
+        s.known.pop_front();
+    }
+    return s.known.back();
+}
+
+GifKept* find_kept(State& s, uint64_t from, uint64_t to)
+{
+    for (GifKept& k : s.kept)
+        if (k.from == from && k.to == to) return &k;
     return nullptr;
 }
 
-// The oldest go first when there are too many or they take too much.
-void keep(State& s, GifKept kept)
+void keep(State& s, uint64_t from, uint64_t to, const std::vector<uint8_t>& bytes)
 {
-    s.kept_bytes += kept.pixels.size() + kept.code.size();
-    s.kept.push_back(std::move(kept));
-    while (s.kept.size() > KEPT_PICTURES || (s.kept.size() > 1 && s.kept_bytes > KEPT_BYTES)) {
-        s.kept_bytes -= s.kept.front().pixels.size() + s.kept.front().code.size();
+    s.kept.push_back(GifKept{from, to, bytes});
+    s.kept_bytes += bytes.size();
+    while (s.kept.size() > KEPT_FRAMES || (s.kept.size() > 1 && s.kept_bytes > KEPT_BYTES)) {
+        s.kept_bytes -= s.kept.front().bytes.size();
         s.kept.pop_front();
     }
 }
 
-// One GIF frame: its delay, its colours and its pixels. Colours other than
-// the first frame's are a table of the frame's own; the first frame's are
-// the global table already, which a frame without a table of its own shows.
+// One GIF frame, drawn over the picture the GIF shows: the frame written
+// for the same change before, or a new one, kept.
 bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::string& reason)
 {
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = int(delay);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    const bool own_colours = std::memcmp(picture.palette, s.first_colours, sizeof s.first_colours) != 0;
-    if (own_colours) fill_colours(s, picture.palette);
-    // giflib lets go of the frame before's table, unfreed, when a frame has
-    // none of its own: it is freed here.
-    if (!own_colours && s.gif->Image.ColorMap != nullptr) {
-        GifFreeMapObject(s.gif->Image.ColorMap);
-        s.gif->Image.ColorMap = nullptr;
+    const GifKnown& to = known(s, picture);
+    GifKept* kept = find_kept(s, s.shown_id, to.id);
+    if (kept == nullptr) {
+        make_frame(s, picture);
+        keep(s, s.shown_id, to.id, s.frame);
+        kept = &s.kept.back();
     }
-    if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR ||
-        EGifPutImageDesc(s.gif, 0, 0, s.region.width * s.scale, s.region.height * s.scale, false,
-                         own_colours ? s.colours : nullptr) == GIF_ERROR)
-        return giflib_failed(s, s.gif->Error, reason);
-    const uint64_t hash = hash_of(picture.pixels);
-    if (const GifKept* kept = find_kept(s, hash, picture.pixels)) return write_kept(s, *kept, reason);
-    GifKept fresh;
-    fresh.hash = hash;
-    fresh.pixels = picture.pixels;
-    if (!compress_pixels(s, picture, fresh.code, reason)) return false;
-    keep(s, std::move(fresh));
-    return true;
+    kept->bytes[DELAY_AT] = uint8_t(delay & 0xFF);
+    kept->bytes[DELAY_AT + 1] = uint8_t(delay >> 8);
+    sink_bytes(s.sink, kept->bytes.data(), kept->bytes.size());
+    s.shown = to.picture;
+    s.shown_id = to.id;
+    return write_failed(s, reason);
 }
 
 }  // namespace
@@ -347,24 +643,12 @@ bool GifRecording::start(const std::string& path, const GifRegion& region, int s
     frames_written_ = 0;
     hundredths_written_ = 0;
     path_ = absolute_path(path);
-    auto s = std::make_unique<GifRecordingState>();
+    std::unique_ptr<GifRecordingState> s(new GifRecordingState);
     s->region = region;
     s->scale = std::clamp(scale, 1, SCALE_MAX);
-    s->colours = GifMakeMapObject(COLOURS, nullptr);
-    if (s->colours == nullptr) {
-        reason = "out of memory";
-        return false;
-    }
     if (!s->file.begin(path_, reason)) return false;
     s->sink.fd = s->file.fd();
-    int error = 0;
-    s->gif = EGifOpen(&s->sink, sink_write, &error);
     state_ = std::move(s);
-    if (state_->gif == nullptr) {
-        reason = GifErrorString(error);
-        abandon();
-        return false;
-    }
     return true;
 }
 
@@ -375,17 +659,17 @@ GifRegion GifRecording::region() const { return state_ ? state_->region : GifReg
 // Pictures that look the same are one; a new picture closes the one before.
 bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason)
 {
+    if (state_) state_->showing = frame.graphics;
     if (!state_ || !frame.graphics) return true;
     State& s = *state_;
-    if (!s.screen_written && !write_screen(s, frame, reason)) {
-        abandon();
-        return false;
-    }
-    if (s.has_current && frame_shows(s, frame, *s.current)) {
+    if (!s.screen_written) write_screen(s, frame);
+    FrameColours colours;
+    colours_of(frame, colours);
+    if (s.has_current && frame_shows(s, frame, colours, *s.current)) {
         s.current_seconds += seconds;
         return true;
     }
-    take_picture(s, frame, *s.incoming);
+    take_picture(s, frame, colours, *s.incoming);
     if (s.has_current && !close_current(reason)) {
         abandon();
         return false;
@@ -394,6 +678,11 @@ bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::st
     s.has_current = true;
     s.current_seconds = seconds;
     return true;
+}
+
+void GifRecording::add_same_frame(double seconds)
+{
+    if (state_ && state_->showing) state_->current_seconds += seconds;
 }
 
 bool GifRecording::finish(std::string& reason)
@@ -475,16 +764,22 @@ bool GifRecording::write_held(std::string& reason)
     return true;
 }
 
-// The trailer, then the file under its name.
+// The trailer, the global table into the room left for it, then the file
+// under its name.
 bool GifRecording::close_file(std::string& reason)
 {
     State& s = *state_;
-    int error = 0;
-    const bool closed = EGifCloseFile(s.gif, &error) != GIF_ERROR;
-    s.gif = nullptr;
-    bool ok = closed && sink_flush(s.sink);
-    if (!ok) giflib_failed(s, error, reason);
+    sink_bytes(s.sink, &TRAILER, 1);
+    sink_flush(s.sink);
+    uint8_t table[3 * COLOURS] = {};
+    table_bytes(s.global, s.global_count, table);
+    if (s.sink.error == 0) {
+        const ssize_t n = pwrite(s.sink.fd, table, sizeof table, GLOBAL_TABLE_AT);
+        if (n != ssize_t(sizeof table)) s.sink.error = n < 0 ? errno : EIO;
+    }
+    bool ok = write_failed(s, reason);
     ok = ok && s.file.commit(reason);
+    if (!ok) s.file.abandon();
     state_.reset();
     return ok;
 }
@@ -492,8 +787,6 @@ bool GifRecording::close_file(std::string& reason)
 void GifRecording::abandon()
 {
     if (!state_) return;
-    State& s = *state_;
-    if (s.gif != nullptr) EGifCloseFile(s.gif, nullptr);
-    s.file.abandon();
+    state_->file.abandon();
     state_.reset();
 }

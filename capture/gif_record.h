@@ -1,10 +1,17 @@
 // GIF recordings: the frames the display shows, in order, as an animated
-// GIF that loops forever. Each frame is in its own colours, the DAC as that
-// frame shows it, so fades come out as they were seen: the first frame's
-// colours are the global colour table, and a frame whose colours differ
-// carries a table of its own (giflib writes a table an entry at a time, so
-// a table on every frame would cost more than the rest of the frame).
+// GIF89a that loops forever. Each frame is in its own colours, as
+// colours_of gives them, so fades come out as they were seen; colours are
+// compared, never indexes, so a frame that looks like the one before is
+// that frame still, and a fade changes colours without changing a pixel.
 // Frames that look the same are one GIF frame with the sum of their times.
+//
+// A GIF frame holds only what changed: the smallest rectangle around every
+// pixel whose colour is not what the GIF shows already, drawn over it
+// (disposal "leave in place"), and inside it the pixels that keep their
+// colour are a transparent index where that makes the frame smaller. The
+// global colour table takes the colours as they first appear, so a
+// recording of few colours writes small indexes at a small code size; a
+// frame whose colours do not all fit in it carries a table of its own.
 //
 // GIF counts time in hundredths and players show nothing faster than two,
 // so the delays are rounded with the error carried on, a frame too short to
@@ -51,6 +58,10 @@ public:
     // picture and adds nothing. False when the file cannot be written: the
     // recording is then abandoned, with the reason.
     bool add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason);
+
+    // A frame shown for `seconds` that is the one before it again, as the
+    // platform tells (picture_changes): its time, without a look at it.
+    void add_same_frame(double seconds);
 
     // Writes the last frame and the trailer and renames the file into place.
     // False with the reason when it cannot, or when no picture was shown;

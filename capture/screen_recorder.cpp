@@ -1,6 +1,8 @@
 // The display into a GIF: a scan of just the recorded part of each frame,
-// which keeps a recording of the tile view nearly free, and the run's
-// messages about it.
+// which keeps a recording of the tile view nearly free; for a large part,
+// none at all of a frame the platform says is the one before it again
+// (picture_changes), which keeps a recording of the whole display cheap
+// while little moves; and the run's messages about it.
 #include "capture/screen_recorder.h"
 
 #include <sys/stat.h>
@@ -12,6 +14,11 @@
 
 namespace {
 
+// The platform's watch (picture_watch) costs the frame copy of every frame
+// that changes a store more; it pays where the scan it spares is large,
+// from a quarter of the display on. A tile view's scan is cheaper.
+constexpr int WATCHED_PIXELS = 320 * 200 / 4;
+
 bool file_exists(const std::string& path)
 {
     struct stat st {};
@@ -21,7 +28,7 @@ bool file_exists(const std::string& path)
 }  // namespace
 
 ScreenRecorder::ScreenRecorder(std::string program_name)
-    : program_name_(std::move(program_name)), frame_(std::make_unique<pc::ScanFrame>())
+    : program_name_(std::move(program_name))
 {
 }
 
@@ -31,25 +38,41 @@ bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int
                            uint64_t frame)
 {
     stop(frame);
+    if (!frame_) frame_ = std::make_unique<pc::ScanFrame>();
     label_ = std::move(label);
     std::string reason;
-    if (recording_.start(path, region, scale, reason)) return true;
-    report_unwritten(frame, reason);
-    return false;
+    if (!recording_.start(path, region, scale, reason)) {
+        report_unwritten(frame, reason);
+        return false;
+    }
+    watching_ = region.width == 0 || region.width * region.height >= WATCHED_PIXELS;
+    if (watching_) pc::picture_watch(true);
+    looked_ = false;
+    return true;
 }
 
 void ScreenRecorder::frame_shown(uint64_t frame)
 {
     if (!recording_.active()) return;
+    const double seconds = 1.0 / pc::refresh_rate_hz();
+    const uint64_t changes = watching_ ? pc::picture_changes() : 0;
+    if (watching_ && looked_ && changes == changes_seen_) {
+        recording_.add_same_frame(seconds);
+        return;
+    }
+    looked_ = true;
+    changes_seen_ = changes;
     GifRegion r = recording_.region();
     if (r.width == 0) r = GifRegion{0, 0, pc::SCAN_MAX_WIDTH_PX, pc::SCAN_MAX_HEIGHT_PX};
     pc::scanout_window(*frame_, r.x, r.y, r.width, r.height);
     std::string reason;
-    if (!recording_.add_frame(*frame_, 1.0 / pc::refresh_rate_hz(), reason)) report_unwritten(frame, reason);
+    if (!recording_.add_frame(*frame_, seconds, reason)) report_unwritten(frame, reason);
 }
 
 bool ScreenRecorder::stop(uint64_t frame)
 {
+    if (watching_) pc::picture_watch(false);
+    watching_ = false;
     if (!recording_.active()) return true;
     const bool has_picture = recording_.has_picture();
     std::string reason;

@@ -70,7 +70,10 @@ private:
     std::string label_;
     GifRecording recording_;
     uint64_t unwritten_ = 0;
-    std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB: not on the program's stack
+    std::unique_ptr<pc::ScanFrame> frame_;  // 77 KB, made by the first start: a run that records nothing has none
+    bool watching_ = false;                 // picture_watch is on for this recorder
+    bool looked_ = false;                   // a frame of this recording was scanned
+    uint64_t changes_seen_ = 0;             // picture_changes() at that scan
 };
 
 // A name for a recording the user starts, in the working directory:

@@ -124,7 +124,7 @@ const ModeRegs* find_mode(uint8_t mode)
 void program_mode(const ModeRegs& m, bool clear_memory)
 {
     std::memcpy(vga.seq, m.seq, sizeof vga.seq);
-    vram_direct = false;
+    vram_direct = 0;
     vga.misc = m.misc;
     std::memcpy(vga.crtc, m.crtc, sizeof vga.crtc);
     std::memcpy(vga.gc, m.gc, sizeof vga.gc);
@@ -140,6 +140,7 @@ void program_mode(const ModeRegs& m, bool clear_memory)
     vga.dac_read_component = 0;
     vga.dac_reading = false;
     if (clear_memory) std::memset(vga_memory.planes, 0, sizeof vga_memory.planes);
+    vram_copy_stale();
     vga_mark_changed();
     clock_timing_changed();
 }

@@ -129,14 +129,31 @@ InputObserver* input_observer();
 struct VgaMemory {
     // Four 64 KB planes interleaved: plane offset k of plane p at 4k + p.
     uint8_t planes[4 * 65536];
-    bool changed;  // since the last picture_changed()
+    bool changed;       // since the last picture_changed()
+    uint64_t changes;   // every change counted, for picture_changes()
+    // While a recorder watches (picture_watch), the chained bytes side by
+    // side as the planes hold them, so that a wide store can be compared
+    // with what it replaces at the cost of a load nearby, not of a line of
+    // planes; stale after any write but a wide chained one, and made again
+    // from the planes when next asked.
+    uint8_t chained[65536];
+    bool chained_current;
 };
 extern VgaMemory vga_memory;
-// True while an aligned wide store may go straight into the planes: chain-4
-// on, all four planes enabled, a poll loop already broken and the picture
-// already marked changed. Whatever ends one of those clears it (a status
-// read, picture_changed, a sequencer write, a mode set); the next wide store
-// then takes the full path, which sets it again.
-extern bool vram_direct;
+// Set while an aligned wide store may skip the full path: chain-4 on, all
+// four planes enabled and a poll loop already broken. VRAM_STORE once the
+// picture is marked changed: a store goes straight into the planes; while
+// watched with the copy current, VRAM_COPY into the planes and the copy, and
+// VRAM_SAME while every store so far wrote what was there, when one that
+// does so again does nothing. Whatever ends one of those clears it (a
+// status read, picture_changed, picture_changes, a sequencer write, a mode
+// set, a write of another kind while watched); the next wide store then
+// takes the full path, which sets it again.
+constexpr uint8_t VRAM_STORE = 1;
+constexpr uint8_t VRAM_COPY = 2;
+constexpr uint8_t VRAM_SAME = 3;
+extern uint8_t vram_direct;
+// The watchers' copy no longer holds what the planes do (a mode set's clear).
+void vram_copy_stale();
 
 }  // namespace pc

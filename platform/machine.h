@@ -97,6 +97,14 @@ inline uint8_t dac_eight_bits(uint8_t six_bits)
 // lets the window skip the scanout of an unchanged picture.
 bool picture_changed();
 
+// For a recorder, which looks at every frame: while one or more watch, a
+// frame copy that stores what video memory holds already is no change, and
+// picture_changes() counts the changes since power-on, so that a frame the
+// program presented again as it was needs no scan. Watching costs the copy
+// a comparison a store; a run that nobody watches stores as ever.
+void picture_watch(bool on);
+uint64_t picture_changes();
+
 // Retraces begun since power-on.
 uint64_t frame_count();
 

@@ -132,7 +132,7 @@ bool picture_changed()
 {
     const bool changed = vga_memory.changed;
     vga_memory.changed = false;
-    vram_direct = false;
+    vram_direct = 0;
     return changed;
 }
 

@@ -118,7 +118,11 @@ struct VgaRegs {
 extern VgaRegs vga;
 
 // Something the monitor shows may have changed: the window's next scanout
-// is worth doing.
-inline void vga_mark_changed() { vga_memory.changed = true; }
+// is worth doing, and a recorder's next look.
+inline void vga_mark_changed()
+{
+    vga_memory.changed = true;
+    ++vga_memory.changes;
+}
 
 }  // namespace pc

@@ -23,7 +23,7 @@
 namespace pc {
 
 VgaMemory vga_memory = {};
-bool vram_direct = false;
+uint8_t vram_direct = 0;
 
 }  // namespace pc
 
@@ -52,11 +52,31 @@ inline bool plane_enabled(uint8_t mask, uint32_t plane) { return ((mask >> plane
 // Where chained byte n lives in the interleaved planes: 4 * (n & ~3) + (n & 3).
 inline uint32_t chained_index(uint32_t n) { return ((n & ~3u) << 2) | (n & 3u); }
 
-// A store is a point of contact and may change what the monitor shows.
+int watchers = 0;  // picture_watch
+
+// A store is a point of contact and may change what the monitor shows. One
+// other than a wide chained store leaves the watchers' copy stale.
 inline void touch_for_write()
 {
     pc::clock_touch();
     pc::vga_mark_changed();
+    if (watchers > 0) pc::vram_copy_stale();
+}
+
+// Whether an aligned chained store to all planes writes what the watchers'
+// copy says its cells hold.
+template <uint32_t BYTES>
+inline bool copy_holds(uint32_t n, uint64_t value)
+{
+    uint64_t held = 0;
+    std::memcpy(&held, vga_memory.chained + n, BYTES);
+    return held == (BYTES == 8 ? value : value & ((uint64_t(1) << (8 * BYTES)) - 1));
+}
+
+template <uint32_t BYTES>
+inline void copy_store(uint32_t n, uint64_t value)
+{
+    std::memcpy(vga_memory.chained + n, &value, BYTES);
 }
 
 // One byte at window offset n (< 64 KB), the general path.
@@ -195,17 +215,25 @@ inline void store_chained_cells(uint32_t n, uint64_t value)
 template <uint32_t BYTES>
 [[gnu::noinline]] void write_wide_full(uint32_t n, uint64_t value)
 {
-    touch_for_write();
     const bool chain4 = chained();
     const uint8_t mask = map_mask();
     const bool fits = n <= WINDOW_BYTES - BYTES;
-    if (chain4 && mask == ALL_PLANES) {
-        pc::vram_direct = true;
-        if (fits && (n & 3) == 0) {
-            store_chained_cells<BYTES>(n, value);
+    if (chain4 && mask == ALL_PLANES && fits && (n & 3) == 0) {
+        pc::clock_touch();
+        const bool copy = watchers > 0 && vga_memory.chained_current;
+        // A frame presented again as it was changes nothing the monitor shows.
+        if (copy && copy_holds<BYTES>(n, value)) {
+            if (pc::vram_direct != pc::VRAM_COPY) pc::vram_direct = pc::VRAM_SAME;
             return;
         }
+        pc::vga_mark_changed();
+        pc::vram_direct = copy ? pc::VRAM_COPY : pc::VRAM_STORE;
+        store_chained_cells<BYTES>(n, value);
+        if (copy) copy_store<BYTES>(n, value);
+        return;
     }
+    touch_for_write();
+    if (chain4 && mask == ALL_PLANES) pc::vram_direct = pc::VRAM_STORE;
     if (!chain4 && fits && mask == ALL_PLANES) {
         uint8_t* dst = vga_memory.planes + 4 * n;
         for (uint32_t i = 0; i < BYTES; ++i) {
@@ -234,9 +262,17 @@ template <uint32_t BYTES>
 inline void write_wide(uint32_t offset, uint64_t value)
 {
     const uint32_t n = offset & WINDOW_MASK;
-    if (pc::vram_direct && (n & 3) == 0 && n <= WINDOW_BYTES - BYTES) [[likely]] {
-        store_chained_cells<BYTES>(n, value);
-        return;
+    if ((n & 3) == 0 && n <= WINDOW_BYTES - BYTES) [[likely]] {
+        if (pc::vram_direct == pc::VRAM_STORE) [[likely]] {
+            store_chained_cells<BYTES>(n, value);
+            return;
+        }
+        if (pc::vram_direct == pc::VRAM_SAME && copy_holds<BYTES>(n, value)) return;
+        if (pc::vram_direct == pc::VRAM_COPY) {
+            store_chained_cells<BYTES>(n, value);
+            copy_store<BYTES>(n, value);
+            return;
+        }
     }
     write_wide_full<BYTES>(n, value);
 }
@@ -284,3 +320,30 @@ void vram_read_block(uint32_t offset, void* dst, size_t count)
         read_run(n, bytes + done, length);
     });
 }
+
+namespace pc {
+
+void vram_copy_stale()
+{
+    vga_memory.chained_current = false;
+    vram_direct = 0;
+}
+
+void picture_watch(bool on)
+{
+    watchers += on ? 1 : -1;
+    vram_copy_stale();
+}
+
+uint64_t picture_changes()
+{
+    // The next store marks its change again, whoever asked last.
+    vram_direct = 0;
+    if (watchers > 0 && !vga_memory.chained_current && chained()) {
+        for (uint32_t n = 0; n < WINDOW_BYTES; ++n) vga_memory.chained[n] = vga_memory.planes[chained_index(n)];
+        vga_memory.chained_current = true;
+    }
+    return vga_memory.changes;
+}
+
+}  // namespace pc

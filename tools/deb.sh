@@ -44,7 +44,8 @@ printf 'ktv (%s) unstable; urgency=medium\n\n  * Built from the source tree by m
 find "$root" -type d -exec chmod 0755 {} +
 find "$root/usr/share" -type f -exec chmod 0644 {} +
 
-# libpng and giflib are linked, so their versions come from the binaries.
+# libpng (and the zlib under it) is linked, so its version comes from the
+# binaries.
 # SDL is opened at run time (host/sdl_library.cpp), out of dpkg-shlibdeps'
 # sight: the window's library by hand, from the version Debian's symbols
 # file gives every function the window loads.

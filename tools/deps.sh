@@ -2,18 +2,21 @@
 # Installs the Debian packages that the build and the tests need, when any
 # is missing. Quiet and quick when everything is there.
 set -e
-# The build and its tests (giflib for the recordings); the window test's X
+# The build and its tests (giflib reads recordings back); the window test's X
 # server and driver; the manual pages' and desktop entry's checkers, and the
 # icon cache an install refreshes; what `make deb` makes and checks the
-# package with; clang and its runtime for `make fuzz`; and the PCX writers
-# of other programs, the real-world files the decoder is tried on (Pillow
-# also writes the PNG sheets the tests load).
+# package with; clang and its runtime for `make fuzz`; the PCX writers of
+# other programs, the real-world files the decoder is tried on (Pillow also
+# writes the PNG sheets the tests load); gifsicle, the mark the bench holds
+# recordings to, and Chromium, whose image decoder the tests read
+# recordings back with, as they do with FFmpeg's.
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool
 groff-base desktop-file-utils gtk-update-icon-cache
 dpkg-dev lintian
 clang libclang-rt-dev
-imagemagick graphicsmagick ffmpeg netpbm python3-pil"
+imagemagick graphicsmagick ffmpeg netpbm python3-pil
+gifsicle chromium"
 
 missing=""
 for p in $PACKAGES; do

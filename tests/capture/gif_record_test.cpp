@@ -1,10 +1,14 @@
-// The GIF recorder on frames made here: what each GIF frame holds, how the
-// display's time turns into delays, and that a failure leaves no file.
+// The GIF recorder on frames made here: what a player shows after each GIF
+// frame, what the frames hold (the changed rectangle, the tables, the
+// transparent index), how the display's time turns into delays, and that a
+// failure leaves no file.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr double MODE_13H_S = 1 / 70.086;
 constexpr double UNCHAINED_S = 1 / 59.71;
+constexpr int DISPOSAL_LEAVE_IN_PLACE = 1;
 
 // Picture `n`: pixels and colours that no other n shares.
 std::unique_ptr<pc::ScanFrame> picture(int n, int height = 200)
@@ -36,17 +41,19 @@ std::unique_ptr<pc::ScanFrame> picture(int n, int height = 200)
 
 uint8_t widened(int six) { return uint8_t((six << 2) | (six >> 4)); }
 
-// The GIF frame shows `frame` whole at scale 1: its indexes, its colours
-// (in a table of its own, or the global one where they are the first
-// frame's).
-void expect_shows(const GifFrame& gif, const pc::ScanFrame& frame, const std::string& tag)
+// The region of `frame` as a player must show it at `scale`: each pixel's
+// colour, rows past the frame's in colour 0.
+std::vector<uint8_t> rgb_of(const pc::ScanFrame& frame, GifRegion r = {}, int scale = 1)
 {
-    ASSERT_EQ(gif.width, frame.width) << tag;
-    ASSERT_EQ(gif.height, frame.height) << tag;
-    EXPECT_EQ(gif.pixels, std::vector<uint8_t>(frame.pixels, frame.pixels + frame.width * frame.height)) << tag;
-    ASSERT_EQ(gif.palette.size(), 256u) << tag;
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) ASSERT_EQ(gif.palette[size_t(i)][size_t(c)], widened(frame.palette[i][c])) << tag << " colour " << i;
+    if (r.width == 0) r = GifRegion{0, 0, frame.width, frame.height};
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < r.height * scale; ++y)
+        for (int x = 0; x < r.width * scale; ++x) {
+            const int sx = r.x + x / scale, sy = r.y + y / scale;
+            const uint8_t index = sy < frame.height ? frame.pixels[sy * frame.width + sx] : 0;
+            for (int c = 0; c < 3; ++c) rgb.push_back(widened(frame.palette[index][c]));
+        }
+    return rgb;
 }
 
 class GifRecordTest : public testing::Test {
@@ -113,10 +120,11 @@ TEST_F(GifRecordTest, DelaysCarryTheRoundingAndShortFramesJoinTheNext)
         ASSERT_TRUE(recording.finish(reason)) << c.what << ": " << reason;
 
         const GifAnimation gif = read(name);
+        const std::vector<GifShown> shown = gif_shown(gif);
         ASSERT_EQ(gif.frames.size(), c.expected.size()) << c.what;
         for (size_t i = 0; i < c.expected.size(); ++i) {
             const std::string tag = std::string(c.what) + " frame " + std::to_string(i);
-            expect_shows(gif.frames[i], *picture(c.expected[i].first), tag);
+            EXPECT_TRUE(shown[i].rgb == rgb_of(*picture(c.expected[i].first))) << tag;
             EXPECT_EQ(gif.frames[i].delay, c.expected[i].second) << tag;
         }
         EXPECT_NEAR(gif.total_hundredths() * 10.0, shown_s * 1000, 10) << c.what;
@@ -125,9 +133,10 @@ TEST_F(GifRecordTest, DelaysCarryTheRoundingAndShortFramesJoinTheNext)
     }
 }
 
-TEST_F(GifRecordTest, AFadeKeepsEveryColourTableItShows)
+TEST_F(GifRecordTest, AFadeShowsEveryStepInItsColours)
 {
-    // The same pixels in 8 palettes, each shown for 3 frames (42.8 ms).
+    // The same pixels in 8 palettes, each shown for 3 frames (42.8 ms): the
+    // colours change, the indexes do not.
     GifRecording recording;
     std::string reason;
     ASSERT_TRUE(recording.start(path("fade.gif"), GifRegion{}, 1, reason)) << reason;
@@ -140,15 +149,151 @@ TEST_F(GifRecordTest, AFadeKeepsEveryColourTableItShows)
     }
     ASSERT_TRUE(recording.finish(reason)) << reason;
     const GifAnimation gif = read("fade.gif");
+    const std::vector<GifShown> shown = gif_shown(gif);
     ASSERT_EQ(gif.frames.size(), 8u);
     const int expected_delays[] = {4, 5, 4, 4, 4, 5, 4, 4};  // ends at 42.8, 85.6, 128.4, ... ms
     for (int step = 0; step < 8; ++step) {
-        expect_shows(gif.frames[size_t(step)], *steps[size_t(step)], "step " + std::to_string(step));
+        EXPECT_TRUE(shown[size_t(step)].rgb == rgb_of(*steps[size_t(step)])) << "step " << step;
         EXPECT_EQ(gif.frames[size_t(step)].delay, expected_delays[step]) << step;
-        // The first step's colours are the global table; every other step's
-        // differ, and come in a table of the frame's own.
-        EXPECT_EQ(gif.frames[size_t(step)].local_palette, step > 0) << step;
     }
+    // The steps' 176 colours between them all find room in the global
+    // table: no step needs a table of its own.
+    for (int step = 0; step < 8; ++step) EXPECT_FALSE(gif.frames[size_t(step)].local_palette) << step;
+}
+
+TEST_F(GifRecordTest, OnlyTheChangedRectangleIsDrawnOverThePictureBefore)
+{
+    // Three pixels change between the pictures, at (10, 20), (40, 22) and
+    // (25, 60): one frame of the rectangle around them, at scale 2.
+    const auto first = picture(1);
+    auto second = picture(1);
+    second->pixels[20 * 320 + 10] ^= 1;
+    second->pixels[22 * 320 + 40] ^= 1;
+    second->pixels[60 * 320 + 25] ^= 1;
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("rect.gif"), GifRegion{}, 2, reason)) << reason;
+    ASSERT_TRUE(recording.add_frame(*first, 0.1, reason));
+    ASSERT_TRUE(recording.add_frame(*second, 0.1, reason));
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const GifAnimation gif = read("rect.gif");
+    ASSERT_EQ(gif.frames.size(), 2u);
+    const GifFrame& f = gif.frames[1];
+    EXPECT_EQ(f.disposal, DISPOSAL_LEAVE_IN_PLACE);
+    EXPECT_EQ(f.left, 20);
+    EXPECT_EQ(f.top, 40);
+    EXPECT_EQ(f.width, 62);
+    EXPECT_EQ(f.height, 82);
+    const std::vector<GifShown> shown = gif_shown(gif);
+    EXPECT_TRUE(shown[0].rgb == rgb_of(*first, {}, 2));
+    EXPECT_TRUE(shown[1].rgb == rgb_of(*second, {}, 2));
+}
+
+TEST_F(GifRecordTest, ColoursAreComparedNotIndexes)
+{
+    // Entries 200 and 201 hold the same colour: a picture drawn with either
+    // looks the same, and is one GIF frame. A palette change in entries the
+    // pictures do not use shows nothing new either.
+    auto with = [](uint8_t index, uint8_t unused_red) {
+        auto frame = picture(0);
+        for (int i = 0; i < 320 * 200; ++i) frame->pixels[i] = i % 7 == 0 ? index : uint8_t(i % 5);
+        frame->palette[200][0] = frame->palette[201][0] = 40;
+        frame->palette[200][1] = frame->palette[201][1] = 41;
+        frame->palette[200][2] = frame->palette[201][2] = 42;
+        frame->palette[250][0] = unused_red;
+        return frame;
+    };
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("alike.gif"), GifRegion{}, 1, reason)) << reason;
+    ASSERT_TRUE(recording.add_frame(*with(200, 0), 0.1, reason));
+    ASSERT_TRUE(recording.add_frame(*with(201, 0), 0.1, reason));
+    ASSERT_TRUE(recording.add_frame(*with(201, 63), 0.1, reason));
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const GifAnimation gif = read("alike.gif");
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_EQ(gif.frames[0].delay, 30);
+    EXPECT_TRUE(gif_shown(gif)[0].rgb == rgb_of(*with(201, 0)));
+}
+
+TEST_F(GifRecordTest, ColoursTakeTableEntriesAsTheyFirstAppear)
+{
+    // Four colours in the first picture are entries 0 to 3, whatever their
+    // indexes on the display, so the indexes written are as small as can
+    // be; a picture that brings a fifth gives it entry 4. Pictures of 256
+    // colours of their own, more than the global table has room for, bring
+    // tables of their own.
+    auto four = picture(0);
+    for (int i = 0; i < 320 * 200; ++i) four->pixels[i] = uint8_t(100 + i % 4);
+    auto five = picture(0);
+    std::memcpy(five->pixels, four->pixels, sizeof five->pixels);
+    five->pixels[0] = 250;
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("few.gif"), GifRegion{}, 1, reason)) << reason;
+    ASSERT_TRUE(recording.add_frame(*four, 0.1, reason));
+    ASSERT_TRUE(recording.add_frame(*five, 0.1, reason));
+    for (int n = 0; n < 2; ++n) {
+        auto many = picture(0);
+        for (int i = 0; i < 320 * 200; ++i) many->pixels[i] = uint8_t(i % 256);
+        for (int i = 0; i < 256; ++i) {
+            many->palette[i][0] = uint8_t(i & 63);
+            many->palette[i][1] = uint8_t((i >> 6) * 8 + n * 2 + 1);
+            many->palette[i][2] = 50;
+        }
+        ASSERT_TRUE(recording.add_frame(*many, 0.1, reason));
+    }
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const GifAnimation gif = read("few.gif");
+    ASSERT_EQ(gif.frames.size(), 4u);
+    const GifFrame& first = gif.frames[0];
+    EXPECT_FALSE(first.local_palette);
+    EXPECT_EQ(*std::max_element(first.pixels.begin(), first.pixels.end()), 3);
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(first.palette[size_t(i)][size_t(c)], widened(four->palette[100 + i][c])) << i;
+    const GifFrame& second = gif.frames[1];
+    EXPECT_FALSE(second.local_palette);
+    EXPECT_EQ(second.width * second.height, 1);
+    EXPECT_EQ(second.pixels[0], 4);
+    EXPECT_TRUE(gif.frames[2].local_palette);
+    EXPECT_TRUE(gif.frames[3].local_palette);
+    const std::vector<GifShown> shown = gif_shown(gif);
+    EXPECT_TRUE(shown[1].rgb == rgb_of(*five));
+}
+
+TEST_F(GifRecordTest, PixelsThatKeepTheirColourAreTransparentWhereThatIsSmaller)
+{
+    // Noise, then the same noise with its corners changed: the rectangle is
+    // the whole picture, and its unchanged noise costs far less as one
+    // transparent index. Then everything changes: nothing can be
+    // transparent.
+    auto noise = picture(0);
+    uint32_t seed = 12345;
+    for (int i = 0; i < 320 * 200; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise->pixels[i] = uint8_t(seed >> 24);
+    }
+    auto corners = picture(0);
+    std::memcpy(corners->pixels, noise->pixels, sizeof corners->pixels);
+    for (int at : {0, 319, 199 * 320, 199 * 320 + 319}) corners->pixels[at] ^= 0x55;
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("clear.gif"), GifRegion{}, 1, reason)) << reason;
+    ASSERT_TRUE(recording.add_frame(*noise, 0.1, reason));
+    ASSERT_TRUE(recording.add_frame(*corners, 0.1, reason));
+    ASSERT_TRUE(recording.add_frame(*picture(3), 0.1, reason));
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const GifAnimation gif = read("clear.gif");
+    ASSERT_EQ(gif.frames.size(), 3u);
+    EXPECT_EQ(gif.frames[0].transparent, -1);
+    EXPECT_EQ(gif.frames[1].width, 320);
+    EXPECT_EQ(gif.frames[1].height, 200);
+    EXPECT_GE(gif.frames[1].transparent, 0);
+    EXPECT_EQ(gif.frames[2].transparent, -1);
+    const std::vector<GifShown> shown = gif_shown(gif);
+    EXPECT_TRUE(shown[1].rgb == rgb_of(*corners));
+    EXPECT_TRUE(shown[2].rgb == rgb_of(*picture(3)));
 }
 
 TEST_F(GifRecordTest, TheScreenLoopsForeverInTheFirstFramesColours)
@@ -194,14 +339,7 @@ TEST_F(GifRecordTest, ARegionScaledByNearestNeighbour)
         ASSERT_EQ(gif.width, c.region.width * c.scale) << name;
         ASSERT_EQ(gif.height, c.region.height * c.scale) << name;
         ASSERT_EQ(gif.frames.size(), 1u);
-        const GifFrame& f = gif.frames[0];
-        ASSERT_EQ(f.pixels.size(), size_t(gif.width) * size_t(gif.height));
-        for (int y = 0; y < gif.height; ++y)
-            for (int x = 0; x < gif.width; ++x) {
-                const int sx = c.region.x + x / c.scale, sy = c.region.y + y / c.scale;
-                const uint8_t expected = sy < frame->height ? frame->pixels[sy * 320 + sx] : 0;
-                ASSERT_EQ(f.pixels[size_t(y) * size_t(gif.width) + size_t(x)], expected) << name << " " << x << "," << y;
-            }
+        EXPECT_TRUE(gif_shown(gif)[0].rgb == rgb_of(*frame, c.region, c.scale)) << name;
     }
 }
 
@@ -217,7 +355,8 @@ TEST_F(GifRecordTest, ADelayPastTheFieldIsTheSamePictureAgain)
     ASSERT_EQ(gif.frames.size(), 2u);
     EXPECT_EQ(gif.frames[0].delay, 35001);
     EXPECT_EQ(gif.frames[1].delay, 35000);
-    EXPECT_EQ(gif.frames[1].pixels, gif.frames[0].pixels);
+    const std::vector<GifShown> shown = gif_shown(gif);
+    EXPECT_TRUE(shown[1].rgb == shown[0].rgb);
     EXPECT_EQ(gif.total_hundredths(), 70001);
 }
 

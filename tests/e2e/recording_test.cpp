@@ -1,9 +1,9 @@
 // GIF recordings of headless runs, read back with giflib and compared with
-// the shots of the same frames: every GIF frame's pixels, colours and delay
-// as the display showed them, a fade whole, frames alike joined, the total
-// time, a recording still open when the run ends kept, by a signal too,
-// kinetta's frame rate, and a recording that cannot be written told
-// without ending the run.
+// the shots of the same frames: what a player shows after every GIF frame,
+// and its delay, as the display showed it, a fade whole, frames alike
+// joined, the total time, a recording still open when the run ends kept,
+// by a signal too, kinetta's frame rate, and a recording that cannot be
+// written told without ending the run.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,70 +16,12 @@
 #include <vector>
 
 #include "e2e/kinetta_run.h"
+#include "e2e/recording_model.h"
 #include "e2e/viewer_model.h"
 #include "support/gif_read.h"
 
 namespace e2e {
 namespace {
-
-constexpr double MODE_13H_HZ = 70.086;
-constexpr double UNCHAINED_HZ = 59.71;
-
-struct Rectangle {
-    int x = 0, y = 0, width = W, height = H;
-};
-
-// A picture as a recording holds it: the rectangle's indexes and the
-// frame's colours.
-struct Seen {
-    std::vector<uint8_t> pixels;
-    std::vector<std::array<uint8_t, 3>> palette;
-    bool operator==(const Seen& other) const { return pixels == other.pixels && palette == other.palette; }
-};
-
-Seen seen_in(const PngPicture& shot, const Rectangle& r)
-{
-    Seen s;
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x) s.pixels.push_back(shot.pixels[size_t(y) * size_t(shot.width) + size_t(x)]);
-    s.palette = shot.palette;
-    return s;
-}
-
-struct ExpectedFrame {
-    Seen seen;
-    int delay;
-};
-
-// What the GIF of these frames must hold, worked out from the rules: runs
-// of frames alike are one picture; a picture's delay is the display's time
-// at its end in hundredths, rounded, less the delays before it; one of
-// less than 2 goes into the next (the last into the one before).
-std::vector<ExpectedFrame> expected_gif(const std::vector<Seen>& frames, double hz)
-{
-    std::vector<std::pair<Seen, int>> runs;
-    for (const Seen& s : frames) {
-        if (!runs.empty() && runs.back().first == s) ++runs.back().second;
-        else runs.push_back({s, 1});
-    }
-    std::vector<ExpectedFrame> gif;
-    int shown = 0, given = 0;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        shown += runs[i].second;
-        const int total = int(std::llround(shown / hz * 100));
-        const int delay = total - given;
-        const bool last = i + 1 == runs.size();
-        if (delay < 2 && !last) continue;
-        if (delay < 2 && !gif.empty()) {
-            gif.back().delay += delay;
-            given = total;
-        } else {
-            gif.push_back({runs[i].first, std::max(delay, 2)});
-            given += std::max(delay, 2);
-        }
-    }
-    return gif;
-}
 
 GifAnimation read_gif(const std::string& path)
 {
@@ -89,33 +31,21 @@ GifAnimation read_gif(const std::string& path)
     return gif;
 }
 
-// The GIF against the shots of frames first..last, the rectangle at scale.
+// The GIF against the shots of frames first..last, the rectangle at scale:
+// what a player shows after each frame, and its delay.
 void expect_gif_of_shots(const std::string& gif_path, const std::string& shot_dir, int first, int last,
                          const Rectangle& r, int scale, double hz)
 {
-    std::vector<Seen> frames;
-    for (int f = first; f <= last; ++f) {
-        PngPicture shot;
-        ASSERT_TRUE(png_read_indexed(shot_dir + "/f" + std::to_string(f) + ".png", shot)) << f;
-        frames.push_back(seen_in(shot, r));
-    }
-    const std::vector<ExpectedFrame> expected = expected_gif(frames, hz);
+    const std::vector<ExpectedFrame> expected = expected_gif(shots_seen(shot_dir, first, last, r, scale), hz);
     const GifAnimation gif = read_gif(gif_path);
     EXPECT_EQ(gif.width, r.width * scale);
     EXPECT_EQ(gif.height, r.height * scale);
     EXPECT_TRUE(gif.loops_forever);
-    ASSERT_EQ(gif.frames.size(), expected.size());
+    const std::vector<GifShown> shown = gif_shown(gif);
+    ASSERT_EQ(shown.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const GifFrame& f = gif.frames[i];
-        ASSERT_EQ(f.pixels.size(), size_t(gif.width) * size_t(gif.height)) << i;
-        EXPECT_EQ(f.palette, expected[i].seen.palette) << "frame " << i;
-        EXPECT_EQ(f.delay, expected[i].delay) << "frame " << i;
-        bool same = true;
-        for (int y = 0; y < gif.height && same; ++y)
-            for (int x = 0; x < gif.width && same; ++x)
-                same = f.pixels[size_t(y) * size_t(gif.width) + size_t(x)] ==
-                       expected[i].seen.pixels[size_t(y / scale) * size_t(r.width) + size_t(x / scale)];
-        EXPECT_TRUE(same) << "pixels of frame " << i;
+        EXPECT_TRUE(shown[i].rgb == expected[i].seen) << "pixels of frame " << i;
+        EXPECT_EQ(shown[i].delay, expected[i].delay) << "frame " << i;
     }
     // The whole time as the display's, within 10 ms.
     EXPECT_NEAR(gif.total_hundredths() * 10.0, (last - first + 1) / hz * 1000, 10);
@@ -137,17 +67,12 @@ TEST(Recording, TheStartWithItsFadeInEveryFrameAsItsShotShowsIt)
 
 TEST(Recording, APlaybackOfTheTileViewAtScaleTwo)
 {
-    // Four tiles into a sequence, played in a loop at the fastest speed: a
-    // new tile every two frames, in GIF delays of 3, 3 and 2 hundredths.
-    Script script;
-    for (int i = 0; i < 9; ++i) script.at(24 + 2 * i, "key tap equals");
-    script.at(44, "key tap rbracket").at(46, "type qwer").at(54, "key tap lbracket");
-    script.at(56, "key tap p").at(58, "key tap capslock");
-    script.at(57, "record tile.gif 62 41 64 64 2").at(97, "record stop");
-    script.shots(57, 96).at(98, "key tap lbracket").quit_at(102);
-    const KtvRun run = run_ktv("record-tile", pcx_fixture_bytes(test_sheet(512, 384, 41)), script, {"--no-mouse"});
+    // A new tile every two frames, in GIF delays of 3, 3 and 2 hundredths.
+    const KtvRun run = run_ktv("record-tile", pcx_fixture_bytes(test_sheet(512, 384, 41)),
+                               looping_playback("record tile.gif 62 41 64 64 2"), {"--no-mouse"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    expect_gif_of_shots(run.dir + "/tile.gif", run.dir, 57, 96, Rectangle{62, 41, 64, 64}, 2, MODE_13H_HZ);
+    expect_gif_of_shots(run.dir + "/tile.gif", run.dir, PLAYBACK_FIRST, PLAYBACK_LAST, Rectangle{62, 41, 64, 64}, 2,
+                        MODE_13H_HZ);
     EXPECT_GE(read_gif(run.dir + "/tile.gif").frames.size(), 16u);
 }
 

@@ -216,7 +216,7 @@ TEST(Sheets, ShotsAndRecordingsShowTheSheetsOwnColoursAndVgaColoursWidensThem)
 {
     const PcxFixture sheet = test_sheet(512, 384, 21);
     Script script;
-    script.at(30, "record r.gif").at(34, "record stop").shot(32).quit_at(40);
+    script.at(30, "record r.gif").shot(30).at(34, "record stop").shot(32).quit_at(40);
     const std::vector<uint8_t> eight = sheet.palette;
     std::vector<uint8_t> widened;
     for (uint8_t v : eight) widened.push_back(eight_bit(uint8_t(v >> 2)));
@@ -228,13 +228,17 @@ TEST(Sheets, ShotsAndRecordingsShowTheSheetsOwnColoursAndVgaColoursWidensThem)
         EXPECT_EQ(run.result.status, 0) << run.result.err;
         const std::vector<uint8_t>& expected = vga ? widened : eight;
         EXPECT_TRUE(same_colours(expected, run.shot(32))) << "vga " << vga;
+        // The recording's first frame, as a player shows it, in the same
+        // colours as the shot of the frame it holds.
         GifAnimation gif;
         std::string reason;
         ASSERT_TRUE(gif_read(run.dir + "/r.gif", gif, reason)) << reason;
-        ASSERT_FALSE(gif.frames.empty());
-        std::vector<uint8_t> recorded;
-        for (const auto& rgb : gif.frames.front().palette) recorded.insert(recorded.end(), rgb.begin(), rgb.end());
-        EXPECT_EQ(recorded, expected) << "vga " << vga;
+        const std::vector<GifShown> shown = gif_shown(gif);
+        ASSERT_FALSE(shown.empty());
+        const PngPicture first = run.shot(30);
+        std::vector<uint8_t> seen;
+        for (uint8_t index : first.pixels) seen.insert(seen.end(), &expected[3 * index], &expected[3 * index + 3]);
+        EXPECT_EQ(shown.front().rgb, seen) << "vga " << vga;
     }
 }
 

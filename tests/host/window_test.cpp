@@ -417,12 +417,13 @@ TEST_F(WindowTest, F12RecordsTheDisplayAndShiftF12TheViewIntoGifsAndNeitherReach
         EXPECT_EQ(gif.height, 400);
         EXPECT_TRUE(gif.loops_forever);
         ASSERT_FALSE(gif.frames.empty());
-        // The probe's background, blue, in every frame, twice as large.
-        for (const GifFrame& f : gif.frames) {
-            ASSERT_EQ(f.pixels.size(), 640u * 400u);
-            EXPECT_EQ(f.pixels[size_t(2 * 100) * 640 + 2 * 150], 1);
-            EXPECT_EQ(f.pixels[size_t(2 * 100 + 1) * 640 + 2 * 150 + 1], 1);
-            EXPECT_EQ(f.palette[1], (std::array<uint8_t, 3>{0, 0, 170}));
+        // The probe's background, blue, in every frame as a player shows
+        // it, twice as large.
+        for (const GifShown& f : gif_shown(gif)) {
+            ASSERT_EQ(f.rgb.size(), 640u * 400u * 3);
+            for (const size_t at : {size_t(2 * 100) * 640 + 2 * 150, size_t(2 * 100 + 1) * 640 + 2 * 150 + 1})
+                EXPECT_EQ((std::array<uint8_t, 3>{f.rgb[3 * at], f.rgb[3 * at + 1], f.rgb[3 * at + 2]}),
+                          (std::array<uint8_t, 3>{0, 0, 170}));
             EXPECT_GE(f.delay, 2);
         }
     }

@@ -85,14 +85,14 @@ TEST(DebPackage, HoldsTheProgramsPagesEntryIconsAndDocuments)
     EXPECT_EQ(files_under(unpacked), expected);
 }
 
-// libpng and giflib as the binaries link them; SDL, which the window opens
+// libpng as the binaries link it; SDL, which the window opens
 // at run time, at least at the version Debian's symbols file gives for each
 // function the window loads (host/sdl_library.h names them).
 TEST(DebPackage, DependsOnTheLibrariesTheProgramsLoad)
 {
     ASSERT_TRUE(package().error.empty()) << package().error;
     const std::string depends = control_field("Depends");
-    for (const char* library : {"libc6 (>= ", "libpng16-16 (>= ", "libgif7 (>= "})
+    for (const char* library : {"libc6 (>= ", "libpng16-16 (>= "})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
     std::smatch sdl;
     ASSERT_TRUE(std::regex_search(depends, sdl, std::regex("libsdl2-2\\.0-0 \\(>= ([^)]+)\\)"))) << depends;

@@ -224,4 +224,48 @@ TEST_F(VgaMemoryTest, TheReadMapSelectIsIgnoredWhileChained)
     EXPECT_EQ(plane_byte(2, 4), 0x66);
 }
 
+TEST_F(VgaMemoryTest, WatchedAFrameStoredAgainAsItWasIsNoChange)
+{
+    // A frame copy as vga_present makes it through the co-processor: 8000
+    // aligned 8-byte stores.
+    const auto present = [](uint8_t seed) {
+        for (uint32_t n = 0; n < 64000; n += 8) vram_write64(n, 0x0101010101010101ull * uint8_t(n / 320 + seed));
+    };
+    present(1);
+    pc::picture_watch(true);
+    const uint64_t first = pc::picture_changes();
+    present(1);
+    EXPECT_EQ(pc::picture_changes(), first);
+    present(2);
+    const uint64_t second = pc::picture_changes();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(vram_read(320 * 5 + 3), 5 + 2);
+    present(2);
+    EXPECT_EQ(pc::picture_changes(), second);
+
+    // A byte stored another way is a change, and the frame that puts the
+    // byte back is one too.
+    vram_write(100, 0x77);
+    const uint64_t byte = pc::picture_changes();
+    EXPECT_NE(byte, second);
+    present(2);
+    EXPECT_NE(pc::picture_changes(), byte);
+    EXPECT_EQ(vram_read(100), 0 + 2);
+    const uint64_t back = pc::picture_changes();
+    present(2);
+    EXPECT_EQ(pc::picture_changes(), back);
+
+    // The DAC is the picture too.
+    port_out(0x3C8, 7);
+    for (int c = 0; c < 3; ++c) port_out(0x3C9, 20);
+    EXPECT_NE(pc::picture_changes(), back);
+
+    // Nobody watching: every frame stored is a change, as the window has
+    // always been told.
+    pc::picture_watch(false);
+    const uint64_t unwatched = pc::picture_changes();
+    present(2);
+    EXPECT_NE(pc::picture_changes(), unwatched);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -69,10 +70,39 @@ bool gif_read(const std::string& path, GifAnimation& out, std::string& reason)
         if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
             frame.delay = control.DelayTime;
             frame.disposal = control.DisposalMode;
+            frame.transparent = control.TransparentColor;
         }
         out.loops_forever = out.loops_forever || loops_forever(image.ExtensionBlocks, image.ExtensionBlockCount);
         out.frames.push_back(std::move(frame));
     }
     DGifCloseFile(gif, nullptr);
     return true;
+}
+
+std::vector<GifShown> gif_shown(const GifAnimation& gif)
+{
+    std::vector<GifShown> shown;
+    std::vector<uint8_t> screen(size_t(gif.width) * size_t(gif.height) * 3, 0);
+    for (const GifFrame& f : gif.frames) {
+        const std::vector<uint8_t> before = screen;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const int sx = f.left + x, sy = f.top + y;
+                const uint8_t index = f.pixels[size_t(y) * size_t(f.width) + size_t(x)];
+                if (sx >= gif.width || sy >= gif.height || index == f.transparent) continue;
+                const std::array<uint8_t, 3> colour =
+                    index < f.palette.size() ? f.palette[index] : std::array<uint8_t, 3>{0, 0, 0};
+                std::memcpy(&screen[(size_t(sy) * size_t(gif.width) + size_t(sx)) * 3], colour.data(), 3);
+            }
+        shown.push_back({screen, f.delay});
+        // What the frame leaves for the next: itself, the background (black
+        // here, as no recording asks for more), or what was there before.
+        if (f.disposal == DISPOSE_BACKGROUND)
+            for (int y = f.top; y < std::min(gif.height, f.top + f.height); ++y)
+                std::memset(&screen[(size_t(y) * size_t(gif.width) + size_t(f.left)) * 3], 0,
+                            size_t(std::min(f.width, gif.width - f.left)) * 3);
+        else if (f.disposal == DISPOSE_PREVIOUS)
+            screen = before;
+    }
+    return shown;
 }

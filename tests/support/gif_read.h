@@ -14,6 +14,7 @@ struct GifFrame {
     bool local_palette = false;
     int delay = 0;     // hundredths, from the graphics control extension
     int disposal = 0;
+    int transparent = -1;  // the transparent index, -1 for none
 };
 
 struct GifAnimation {
@@ -26,3 +27,13 @@ struct GifAnimation {
 
 // False with giflib's reason when the file is missing or damaged.
 bool gif_read(const std::string& path, GifAnimation& out, std::string& reason);
+
+// What a player shows after each frame: the logical screen with the frame
+// drawn over what the frames before it left (their disposal honoured, a
+// transparent index leaving the pixel below), 8-bit red, green and blue row
+// by row; the screen starts black. The frame's delay with it.
+struct GifShown {
+    std::vector<uint8_t> rgb;
+    int delay = 0;
+};
+std::vector<GifShown> gif_shown(const GifAnimation& gif);
