@@ -399,12 +399,15 @@ TEST_F(WindowTest, F12RecordsTheDisplayAndShiftF12TheViewIntoGifsAndNeitherReach
         EXPECT_EQ(gif.width, 256);
         EXPECT_EQ(gif.height, 256);
         ASSERT_FALSE(gif.frames.empty());
-        // The probe's view from (96, 0): the green key bar, 10 rows, over
-        // the blue background, each pixel four by four.
-        for (const GifFrame& f : gif.frames) {
-            ASSERT_EQ(f.pixels.size(), 256u * 256u);
+        // The probe's view from (96, 0) as a player shows it: the green key
+        // bar, 10 rows, over the blue background, each pixel four by four.
+        for (const GifShown& f : gif_shown(gif)) {
+            ASSERT_EQ(f.rgb.size(), 256u * 256u * 3);
             for (const int y : {0, 39, 40, 255})
-                for (const int x : {0, 255}) EXPECT_EQ(f.pixels[size_t(y) * 256 + size_t(x)], y < 40 ? 2 : 1) << x << "," << y;
+                for (const int x : {0, 255}) {
+                    const size_t at = 3 * (size_t(y) * 256 + size_t(x));
+                    EXPECT_EQ((Rgb{f.rgb[at], f.rgb[at + 1], f.rgb[at + 2]}), y < 40 ? GREEN : BLUE) << x << "," << y;
+                }
         }
     }
     for (const std::string& name : gifs) {
@@ -498,10 +501,15 @@ TEST_F(WindowTest, KtvShowsTheDemoSheetAndAnswersKeysAndClicks)
     ASSERT_FALSE(gif.frames.empty());
     const int sheet_width = sheet.header.xmax - sheet.header.xmin + 1;
     int differing = 0;
-    for (const GifFrame& f : gif.frames)
+    for (const GifShown& f : gif_shown(gif)) {
+        ASSERT_EQ(f.rgb.size(), 256u * 256u * 3);
         for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x)
-                differing += f.pixels[size_t(y) * 256 + size_t(x)] != sheet.pixels[(y / 4) * sheet_width + 64 + x / 4];
+            for (int x = 0; x < 256; ++x) {
+                const size_t at = 3 * (size_t(y) * 256 + size_t(x));
+                const Rgb tile = shown_colour(sheet, sheet.pixels[(y / 4) * sheet_width + 64 + x / 4]);
+                differing += !close_to(Rgb{f.rgb[at], f.rgb[at + 1], f.rgb[at + 2]}, tile);
+            }
+    }
     EXPECT_EQ(differing, 0);
 
     ASSERT_TRUE(point_at(window, qx, qy));
