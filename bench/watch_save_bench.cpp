@@ -209,7 +209,8 @@ SaveCost save_under_watch(const std::string& source, const std::string& sheet)
         std::fprintf(stderr, "watch_save_bench: %s\n", reason.c_str());
         return cost;
     }
-    auto link = watch_over(std::make_unique<StillDisplay>(), std::move(watch), *key_by_name("grave"), "bench");
+    auto link = watch_over(std::make_unique<StillDisplay>(), std::move(watch),
+                           [] { return std::vector<Key>{*key_by_name("grave")}; }, "bench");
     if (!reset_peak()) return cost;
     const double resident_kb = status_kb("VmHWM:");
     std::atomic<bool> saved{false};

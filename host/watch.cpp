@@ -61,22 +61,17 @@ std::string cannot_watch(const std::string& folder)
 
 class WatchedLink final : public pc::HostLink {
 public:
-    WatchedLink(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch, const Key& key,
+    WatchedLink(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch, ReloadKeys keys,
                 std::string program_name)
-        : backend_(std::move(backend)), watch_(std::move(watch)), key_(key), program_name_(std::move(program_name))
+        : backend_(std::move(backend)), watch_(std::move(watch)), keys_(std::move(keys)),
+          program_name_(std::move(program_name))
     {
     }
 
     void retrace_start(uint64_t frame) override
     {
         backend_->retrace_start(frame);
-        if (releasing_) {
-            push(key_.release);
-            releasing_ = false;
-        } else if (watch_->key_due(wall_ms())) {
-            push(key_.make);
-            releasing_ = true;
-        }
+        give_keys(frame);
         tell_of_losses();
     }
 
@@ -88,6 +83,30 @@ private:
     static void push(const ScanBytes& bytes)
     {
         if (bytes.count > 0) pc::kbc_push(bytes.byte, bytes.count);
+    }
+
+    // One change a frame: a key goes up in the frame after it went down,
+    // and nothing else happens in that frame. The watch is not asked while
+    // the keys of a reload are still being given: it would only give them
+    // again.
+    void give_keys(uint64_t frame)
+    {
+        if (held_) {
+            push(pressing_[next_ - 1].release);
+            held_ = false;
+            return;
+        }
+        if (next_ < pressing_.size()) {
+            if (frame < next_frame_) return;
+        } else {
+            if (!watch_->key_due(wall_ms())) return;
+            pressing_ = keys_();
+            next_ = 0;
+            if (pressing_.empty()) return;
+        }
+        push(pressing_[next_++].make);
+        held_ = true;
+        next_frame_ = frame + WATCH_KEYS_APART_FRAMES;
     }
 
     // Saves go unseen until the folder is back: the person should know why.
@@ -102,9 +121,12 @@ private:
 
     std::unique_ptr<pc::HostLink> backend_;
     std::unique_ptr<SheetWatch> watch_;
-    Key key_;
+    ReloadKeys keys_;
     std::string program_name_;
-    bool releasing_ = false;  // the key went down at the last retrace
+    std::vector<Key> pressing_;  // the keys of the reload being given
+    size_t next_ = 0;            // the next of them to go down
+    uint64_t next_frame_ = 0;    // the frame it goes down at the earliest
+    bool held_ = false;          // the last of them went down at the last retrace
     uint64_t losses_told_ = 0;
 };
 
@@ -299,7 +321,7 @@ void SheetWatch::look_for_folder(int64_t now_ms)
 }
 
 std::unique_ptr<pc::HostLink> watch_over(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch,
-                                         const Key& key, const std::string& program_name)
+                                         ReloadKeys keys, const std::string& program_name)
 {
-    return std::make_unique<WatchedLink>(std::move(backend), std::move(watch), key, program_name);
+    return std::make_unique<WatchedLink>(std::move(backend), std::move(watch), std::move(keys), program_name);
 }

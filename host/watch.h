@@ -1,13 +1,14 @@
 // --watch: the sheet's folder under inotify, and the rules that turn what
-// happens to the sheet into presses of the program's reload key. The
-// programs reload on that key already; the host only presses it for the
-// person, once a save is over.
+// happens to the sheet into presses of the program's reload keys. The
+// programs reload on their own keys already; the host only presses them
+// for the person, once a save is over.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/save_check.h"
 #include "script/keys.h"
@@ -19,8 +20,9 @@ class WatchRules {
 public:
     // A save is over once the file has stood still this long.
     static constexpr int64_t QUIET_MS = 200;
-    // A program may drop the key (ktv while it plays a sequence): it is
-    // given again this often until the program loads the file again.
+    // A program may drop the key (ktv while it records or plays a
+    // sequence that does not loop): the keys are given again this often
+    // until the program loads the file again.
     static constexpr int64_t REPEAT_MS = 500;
     // A folder no longer watched is looked for this often.
     static constexpr int64_t LOOK_AGAIN_MS = 500;
@@ -137,10 +139,23 @@ private:
     WatchRules rules_;
 };
 
-// The back end with the watch over it: when the key is due it goes to the
-// machine at the start of that retrace, after the back end's own input,
-// and is released at the start of the next, as a person's quick press.
-// When the folder's watch ends the person is told once, on standard error,
-// with the program's name.
+// The keys that make the program load its sheet again in the state it is
+// in now, in the order they are pressed; asked when a reload is due.
+using ReloadKeys = std::function<std::vector<Key>()>;
+
+// A program's key is read by whichever of its loops runs, and a one-shot
+// key pressed while the loop it is meant for has not begun is lost: the
+// keys of one reload go down this many frames apart. ktv, stopped in a
+// playback, shows the last tile's frame, the stop button's flash and a
+// pass of its main loop before that loop reads keys; reloaded, the reload
+// button's frame, the fade's and a pass again.
+constexpr uint64_t WATCH_KEYS_APART_FRAMES = 6;
+
+// The back end with the watch over it: when a reload is due its keys go to
+// the machine at the start of a retrace, after the back end's own input,
+// each released at the start of the next, as a person's quick press, the
+// next one WATCH_KEYS_APART_FRAMES after the one before. When the folder's
+// watch ends the person is told once, on standard error, with the
+// program's name.
 std::unique_ptr<pc::HostLink> watch_over(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch,
-                                         const Key& key, const std::string& program_name);
+                                         ReloadKeys keys, const std::string& program_name);
