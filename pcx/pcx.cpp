@@ -108,16 +108,6 @@ static bool pcx_grid_fits(int64_t width, int64_t height, PcxRefusal* why)
                        uint64_t(grid->y));
 }
 
-// The rules on what the watch's check found, as a reload would apply them
-// to the picture.
-static bool pcx_check_fits(const PcxRowCheck* check)
-{
-    bool fits = true;
-    if (check->true_colour) fits = pcx_colours_fit(check->colour_count, nullptr);
-    else if (pcx_indexes_move()) fits = pcx_panel_indexes_fit(&pcx_setup.drawn, check->used, nullptr);
-    return fits && pcx_grid_fits(check->width, check->height, nullptr);
-}
-
 // ---------------------------------------------------------------- making it the program's picture
 
 static void pcx_note(const char* path, const std::string& text)
@@ -223,12 +213,12 @@ int pcx_check_whole(const char* path)
     if (file == nullptr) return -1;
     // As pcx_read_sheet: the readers read in blocks of their own.
     std::setvbuf(file, nullptr, _IONBF, 0);
+    // Wholeness alone: what the rules would say of the picture is no part
+    // of it, so nothing is counted.
     PcxRowCheck check = {};
-    check.colour_limit = pcx_colour_room();
-    check.mark_indexes = pcx_indexes_move();
     const int read = pcx_file_is_png(file) ? pcx_png_check(file, &check) : pcx_check_file(file, &check);
     std::fclose(file);
-    return read == 0 && pcx_check_fits(&check) ? 0 : -1;
+    return read == 0 ? 0 : -1;
 }
 
 int pcx_picture_size(const char* path, int64_t* width, int64_t* height)

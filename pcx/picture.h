@@ -52,7 +52,7 @@ static_assert(std::endian::native == std::endian::little);
 // loader's rules for the program's picture look at, none of its pixels.
 struct PcxRowCheck {
     // Asked by the caller.
-    uint64_t colour_limit;  // a true-colour picture is read no further once it has more colours
+    uint64_t colour_limit;  // a true-colour picture's colours are counted no further once it has more
     bool mark_indexes;      // an indexed picture's indexes in use are wanted
     // Found.
     int64_t width, height;

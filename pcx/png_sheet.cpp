@@ -413,8 +413,10 @@ static void pcx_png_pass_rows(const PngSheetRead* read, int pass, png_uint_32* r
 }
 
 // The row just read, taken by the check: a true-colour row's colours
-// counted, an indexed row's indexes marked as the check wants. False once
-// the colours are more than the check's limit: no need to read on.
+// counted, an indexed row's indexes marked as the check wants. Once the
+// colours are more than the check's limit they are counted no further (the
+// table stays small), but the rows are read on: whether the file is whole
+// is the check's question.
 static bool pcx_png_check_row(PngSheetRead* read)
 {
     read->row_pending = false;
@@ -422,8 +424,9 @@ static bool pcx_png_check_row(PngSheetRead* read)
         pcx_row_check_indexes(read->check, read->row, read->row_width);
         return true;
     }
-    pcx_exact_map_row(&read->colours, read->row, read->row_width, read->numbers);
-    return read->colours.count <= read->check->colour_limit && !read->colours.failed;
+    if (read->colours.count <= read->check->colour_limit && !read->colours.failed)
+        pcx_exact_map_row(&read->colours, read->row, read->row_width, read->numbers);
+    return true;
 }
 
 // The check's buffers: one row as libpng gives it, full width, and for a

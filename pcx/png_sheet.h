@@ -55,7 +55,7 @@ int pcx_png_read(std::FILE* file, PcxPngSheet* sheet, PcxRefusal* why);
 // every row read into one row's buffer and dropped, each pass of an
 // interlaced picture as libpng reads it, so that it costs a row of memory
 // and libpng's own buffers whatever the picture's size. A true-colour
-// picture with more colours than check->colour_limit is read no further
-// (-1). `check` gets what the loader's rules look at. Prints nothing; it
+// picture's colours are counted up to check->colour_limit + 1, its rows
+// read to the end whatever the count. `check` gets what it found. Prints nothing; it
 // shares no state with any other read, and may run beside one.
 int pcx_png_check(std::FILE* file, PcxRowCheck* check);

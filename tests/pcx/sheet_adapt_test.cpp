@@ -331,10 +331,9 @@ TEST(SheetAdapt, AGridThatStartsOutsideThePictureIsARefusal)
 
 // ---- the watch's check
 
-// Whether a save is whole is asked before the program reloads it: a file
-// that load would refuse, by the rules as much as by its reader, gets no
-// reload, and every file that loads gets one.
-TEST(SheetAdapt, TheWatchsCheckTakesExactlyWhatALoadTakes)
+// The watch's check asks whether a save is whole, not whether the rules
+// take it: a whole file they refuse is reloaded, and the reload says why.
+TEST(SheetAdapt, TheWatchsCheckFindsWholeWhatTheRulesRefuse)
 {
     PcxLoadSetup panel = setup_with(32);
     panel.panel_colours = true;
@@ -377,7 +376,7 @@ TEST(SheetAdapt, TheWatchsCheckTakesExactlyWhatALoadTakes)
         PcxImage image = {};
         EXPECT_EQ(pcx_load(path.c_str(), &image), c.loads ? 0 : -1) << c.what << ": " << caught_refusals();
         pcx_free(&image);
-        EXPECT_EQ(pcx_check_whole(path.c_str()), c.loads ? 0 : -1) << c.what;
+        EXPECT_EQ(pcx_check_whole(path.c_str()), 0) << c.what;
     }
 }
 
