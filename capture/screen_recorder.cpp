@@ -84,6 +84,17 @@ bool ScreenRecorder::stop(uint64_t frame)
 
 void ScreenRecorder::toggle(uint64_t frame)
 {
+    toggle(frame, GifRegion{}, SCREEN_RECORDING_SCALE, "", "the display", "F12");
+}
+
+void ScreenRecorder::toggle_view(uint64_t frame, const GifRegion& view)
+{
+    toggle(frame, view, VIEW_RECORDING_SCALE, "view", "the view", "Shift+F12");
+}
+
+void ScreenRecorder::toggle(uint64_t frame, const GifRegion& region, int scale, const char* kind, const char* what,
+                            const char* key)
+{
     if (recording_.active()) {
         if (stop(frame))
             std::fprintf(stderr, "%s: recorded %" PRIu64 " frames, %.2f s, to %s\n", program_name_.c_str(),
@@ -91,10 +102,10 @@ void ScreenRecorder::toggle(uint64_t frame)
                          recording_.path().c_str());
         return;
     }
-    const std::string name = screen_recording_name(program_name_);
-    if (start(name, GifRegion{}, SCREEN_RECORDING_SCALE, "recording '" + name + "'", frame))
-        std::fprintf(stderr, "%s: recording the display to %s (F12 stops)\n", program_name_.c_str(),
-                     recording_.path().c_str());
+    const std::string name = screen_recording_name(program_name_, kind);
+    if (start(name, region, scale, "recording '" + name + "'", frame))
+        std::fprintf(stderr, "%s: recording %s to %s (%s stops)\n", program_name_.c_str(), what,
+                     recording_.path().c_str(), key);
 }
 
 void ScreenRecorder::report(uint64_t frame, const char* what, const std::string& reason) const
@@ -109,14 +120,14 @@ void ScreenRecorder::report_unwritten(uint64_t frame, const std::string& reason)
     report(frame, "cannot write", reason);
 }
 
-std::string screen_recording_name(const std::string& program_name)
+std::string screen_recording_name(const std::string& program_name, const std::string& kind)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = program_name + "-" + stamp;
+    const std::string base = program_name + "-" + (kind.empty() ? "" : kind + "-") + stamp;
     std::string name = base + ".gif";
     for (int n = 2; file_exists(name); ++n) name = base + "-" + std::to_string(n) + ".gif";
     return name;

@@ -12,8 +12,11 @@
 #include "capture/gif_record.h"
 #include "platform/machine.h"
 
-// The scale of the recordings the user starts (F12 in the window).
+// The scale of the recordings the user starts (F12 in the window), and of
+// those of the program's view alone (Shift+F12): a tile of 64 x 64, which
+// four times as large is about the display twice as large.
 constexpr int SCREEN_RECORDING_SCALE = 2;
+constexpr int VIEW_RECORDING_SCALE = 4;
 
 class ScreenRecorder {
 public:
@@ -46,11 +49,20 @@ public:
     // stops the one it started, and says on standard error where it went.
     void toggle(uint64_t frame);
 
+    // The user's key for the program's view (Shift+F12 in the window), as
+    // toggle does: `view` alone at VIEW_RECORDING_SCALE, into
+    // screen_recording_name(program, "view").
+    void toggle_view(uint64_t frame, const GifRegion& view);
+
     // Whether a recording is open, and the file it goes to.
     bool recording() const { return recording_.active(); }
     const std::string& path() const { return recording_.path(); }
 
 private:
+    // A user's recording of `region` ("the display", "the view") at `scale`,
+    // started or stopped by `key`, named with `kind`.
+    void toggle(uint64_t frame, const GifRegion& region, int scale, const char* kind, const char* what,
+                const char* key);
     void report(uint64_t frame, const char* what, const std::string& reason) const;
     void report_unwritten(uint64_t frame, const std::string& reason);
 
@@ -65,6 +77,7 @@ private:
 };
 
 // A name for a recording the user starts, in the working directory:
-// PROGRAM-YYYYMMDD-HHMMSS.gif in local time, with -2, -3, ... added when a
-// file of that name is there already, so that no earlier recording is lost.
-std::string screen_recording_name(const std::string& program_name);
+// PROGRAM-YYYYMMDD-HHMMSS.gif in local time (PROGRAM-KIND-YYYYMMDD-...
+// with a kind), with -2, -3, ... added when a file of that name is there
+// already, so that no earlier recording is lost.
+std::string screen_recording_name(const std::string& program_name, const std::string& kind = "");

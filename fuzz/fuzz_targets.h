@@ -13,12 +13,14 @@
 int fuzz_pcx_decode_memory(const uint8_t* data, size_t size);
 
 // pcx_load on the bytes as a file, which must decode as pcx_decode_memory
-// decodes the same bytes.
+// decodes the same bytes; pcx_check_whole finds whole only a file the load
+// takes, and takes a PNG exactly when the load does.
 int fuzz_pcx_load(const uint8_t* data, size_t size);
 
 // pcx_png_read on the bytes as a file in memory, from past their first
 // eight, where a PNG's signature stands: a sheet with the record a PNG sheet
-// must be, or a refusal holding nothing. Hostile files are findings by what
+// must be, or a refusal holding nothing; pcx_png_check takes the same files
+// and finds their colours or indexes. Hostile files are findings by what
 // they cost, under the fuzzer's limits on time and memory.
 int fuzz_png_read(const uint8_t* data, size_t size);
 

@@ -2,7 +2,9 @@
 // file, the one checked against the other, and for what decodes, the
 // writer's output read back. A file with PNG's signature is an indexed PNG
 // sheet to the file loader alone: its picture is checked for the record it
-// must be, and the PNG reader is fuzzed on its own as well.
+// must be, and the PNG reader is fuzzed on its own as well. The watch's
+// check, which reads a row at a time and keeps none, answers for every
+// file as the load does.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -114,6 +116,40 @@ bool png_signed(const uint8_t* data, size_t size)
     return size >= PCX_PNG_SIGNATURE_SIZE && pcx_png_signature(data);
 }
 
+// The bytes as a file in memory, past their first eight, where a PNG's
+// signature stands: what the PNG reader takes.
+std::FILE* past_signature(const uint8_t* data, size_t size)
+{
+    std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (file == nullptr) breach("fmemopen failed");
+    if (std::fseek(file, long(PCX_PNG_SIGNATURE_SIZE), SEEK_SET) != 0) breach("cannot pass the signature");
+    return file;
+}
+
+// The watch's check of the same bytes takes what the reader takes, and
+// finds in the rows it drops what the reader's picture holds: every colour
+// of a true-colour one, every index of an indexed one.
+void check_the_check(const uint8_t* data, size_t size, int read, const PcxPngSheet& sheet)
+{
+    std::FILE* file = past_signature(data, size);
+    PcxRowCheck check = {};
+    check.colour_limit = UINT64_MAX;
+    check.mark_indexes = true;
+    const int checked = pcx_png_check(file, &check);
+    std::fclose(file);
+    if (checked != read) breach("the watch's check and the PNG reader disagree on a file");
+    if (read != 0) return;
+    if (check.true_colour != sheet.true_colour) breach("the watch's check and the PNG reader see other colour types");
+    if (sheet.true_colour) {
+        if (check.colour_count != sheet.colour_count) breach("the watch's check counts other colours");
+        return;
+    }
+    bool used[256] = {};
+    const size_t count = width_of(sheet.image.header) * height_of(sheet.image.header);
+    for (size_t i = 0; i < count; ++i) used[sheet.image.pixels[i]] = true;
+    if (std::memcmp(used, check.used, sizeof used) != 0) breach("the watch's check finds other indexes");
+}
+
 }  // namespace
 
 int fuzz_pcx_decode_memory(const uint8_t* data, size_t size)
@@ -132,9 +168,7 @@ int fuzz_png_read(const uint8_t* data, size_t size)
     if (size < PCX_PNG_SIGNATURE_SIZE) return 0;
     // The reader takes the file past its signature, which it never sees:
     // whatever the first eight bytes are, the rest is its input.
-    std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (file == nullptr) breach("fmemopen failed");
-    if (std::fseek(file, long(PCX_PNG_SIGNATURE_SIZE), SEEK_SET) != 0) breach("cannot pass the signature");
+    std::FILE* file = past_signature(data, size);
     PcxPngSheet sheet = {};
     PcxRefusal why = {};
     const int result = pcx_png_read(file, &sheet, &why);
@@ -142,6 +176,7 @@ int fuzz_png_read(const uint8_t* data, size_t size)
     check_outcome(result, sheet.image);
     if (result != 0 && why.kind == PCX_REFUSED_NOTHING) breach("a PNG refused without a reason");
     if (result == 0) check_png_sheet(sheet.image);
+    check_the_check(data, size, result, sheet);
     pcx_free(&sheet.image);
     return 0;
 }
@@ -157,6 +192,10 @@ int fuzz_pcx_load(const uint8_t* data, size_t size)
     PcxImage image = {};
     const int result = pcx_load(path, &image);
     check_outcome(result, image);
+    // A whole file loads; a PNG that loads is whole.
+    const int checked = pcx_check_whole(path);
+    if (checked == 0 && result != 0) breach("the watch's check finds whole a file the load refuses");
+    if (png_signed(data, size) && checked != result) breach("the watch's check and the load disagree on a PNG");
     if (png_signed(data, size)) {
         if (result == 0) check_png_sheet(image);
         pcx_free(&image);

@@ -3,13 +3,19 @@
 // line; and the one end every run goes through.
 #include "host/host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "capture/colours.h"
+#include "host/failure_box.h"
+#include "host/sheet_folder.h"
 #include "host/signals.h"
 #include "host/watch.h"
 #include "platform/whole_file.h"
@@ -21,6 +27,7 @@
 
 namespace {
 
+constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_HOST_ERROR = 2;
 
 // What the run's end finishes, in the order added.
@@ -68,6 +75,31 @@ std::string window_title(const char* program, const std::vector<char*>& args)
     return title;
 }
 
+// A sheet whose path is longer than the program's naming rule takes: the
+// run goes on in the sheet's folder, the program given the file's own name
+// (kept in `own_name`), and its directory screen lists that folder. The
+// paths the host resolves later are made absolute first. False after
+// saying why on standard error.
+bool enter_sheet_folder(const HostProgram& program, std::vector<char*>& args, HostSession& session,
+                        std::string& own_name)
+{
+    if (program.sheet_path == nullptr || args.empty()) return true;
+    const std::optional<SheetFolder> place = sheet_folder_for(args.front(), program.sheet_path);
+    if (!place) return true;
+    // Every path option of the host's.
+    sheet_folder_keep_path(session.options.script_path);
+    sheet_folder_keep_path(session.options.save_script_path);
+    sheet_folder_keep_paths(session.script);
+    if (chdir(place->folder.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot open the sheet's folder '%s': %s\n", program.name, place->folder.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    own_name = place->name;
+    args.front() = own_name.data();
+    return true;
+}
+
 // --watch: the sheet the program is about to open, under watch. Without an
 // argument, or with a name the program refuses, there is none, and the
 // program says so itself. False after saying why on standard error.
@@ -86,6 +118,21 @@ bool start_watch(const HostProgram& program, const std::vector<char*>& args, std
     if (watch->start(path, reason)) return true;
     std::fprintf(stderr, "%s: --watch: %s\n", program.name, reason.c_str());
     return false;
+}
+
+// The keys that reload the program in the state it is in now.
+std::vector<Key> reload_keys_now(const HostProgram& program)
+{
+    const Key& reload_key = *key_by_name(program.reload_key);
+    if (program.reload_keys == nullptr) return {reload_key};
+    std::vector<Key> keys;
+    for (const char* name : program.reload_keys()) {
+        const Key* key = key_by_name(name);
+        if (key == nullptr) return {reload_key};
+        keys.push_back(*key);
+    }
+    if (keys.empty()) return {reload_key};
+    return keys;
 }
 
 // ---- the sheet loader, set up for the program and the options
@@ -250,35 +297,50 @@ int host_main(int argc, char** argv, const HostProgram& program)
     session.program_name = program.name;
     std::vector<char*> args;
     std::string error;
-    switch (options_parse(argc, argv, session.options, args, error)) {
+    const OptionsAction action = options_parse(argc, argv, session.options, args, error);
+    // Nobody may read what this run says: a failure shows it in a box too.
+    const bool unheard = failure_box_wanted(isatty(STDERR_FILENO) != 0, session.options.headless);
+    switch (action) {
     case OptionsAction::Help:
         options_print_help(stdout, program.name, program.arguments);
         return 0;
     case OptionsAction::Version:
         std::printf("%s %s\n", program.name, KTV_VERSION);
         return 0;
-    case OptionsAction::Error:
-        std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+    case OptionsAction::Error: {
+        const std::string message = std::string(program.name) + ": " + error;
+        std::fprintf(stderr, "%s\n", message.c_str());
+        if (unheard) failure_box_show(program.name, message);
         return EXIT_HOST_ERROR;
+    }
     case OptionsAction::Run: break;
     }
-    if (!load_script(program.name, session)) return EXIT_HOST_ERROR;
-    if (!loader_options_fit(program, session.options, args)) return EXIT_HOST_ERROR;
+    if (unheard) failure_box_keep(program.name);
+    const auto not_run = [](int status) { return host_run_ending(RunEnd{RunEndCause::NotRun, status, 0}); };
+    if (!load_script(program.name, session)) return not_run(EXIT_HOST_ERROR);
+    session.title = window_title(program.name, args);
+    const std::vector<char*> given = args;
+    std::string own_name;
+    if (!enter_sheet_folder(program, args, session, own_name)) return not_run(EXIT_FAILED);
+    if (!loader_options_fit(program, session.options, args)) return not_run(EXIT_HOST_ERROR);
     set_up_loader(program, session.options);
     std::unique_ptr<SheetWatch> watch;
-    if (session.options.watch && !start_watch(program, args, watch)) return EXIT_HOST_ERROR;
-    session.title = window_title(program.name, args);
+    if (session.options.watch && !start_watch(program, args, watch)) return not_run(EXIT_HOST_ERROR);
+    session.program_view = program.view;
     const std::string& save_path = session.options.save_script_path;
-    if (!save_path.empty() && !save_script_writable(program.name, save_path)) return EXIT_HOST_ERROR;
+    if (!save_path.empty() && !save_script_writable(program.name, save_path)) return not_run(EXIT_HOST_ERROR);
     std::unique_ptr<SessionWriter> saved;
-    if (!save_path.empty()) saved = std::make_unique<SessionWriter>(session_header(program.name, session, args));
+    // The replay is given the sheet as this run was, wherever it is run.
+    if (!save_path.empty()) saved = std::make_unique<SessionWriter>(session_header(program.name, session, given));
     session.saved_session = saved.get();
 
     pc::machine_reset(machine_config_for(session.options));
     std::unique_ptr<pc::HostLink> link =
         session.options.headless ? host_headless_create(session) : host_sdl_create(session);
     if (session.has_script) link = play_script(std::move(link), session);
-    if (watch) link = watch_over(std::move(link), std::move(watch), *key_by_name(program.reload_key), program.name);
+    if (watch)
+        link = watch_over(std::move(link), std::move(watch), [&program] { return reload_keys_now(program); },
+                          program.name);
     link = end_on_signal_over(std::move(link), end_at_signal);
     if (saved) save_session(program.name, save_path, *saved);
     pc::host_attach(link.get());
@@ -310,8 +372,10 @@ int host_run_ending(RunEnd end)
     std::vector<RunEnding> endings = std::move(run_endings);
     run_endings.clear();
     for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending) (*ending)(end);
-    return end.status == 0 && end.output_lost ? EXIT_OUTPUT_LOST : end.status;
+    return run_end_status(end);
 }
+
+int run_end_status(const RunEnd& end) { return end.status == 0 && end.output_lost ? EXIT_OUTPUT_LOST : end.status; }
 
 void host_end_run(const RunEnd& end)
 {

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "capture/gif_record.h"
 #include "host/options.h"
 #include "pcx/pcx.h"
 #include "platform/machine.h"
@@ -21,11 +23,21 @@
 // file it opens for its first argument, by its own naming rule (empty when
 // it refuses the name), the script name of the key that makes it load that
 // file again, how many times it has opened a sheet file so far, and whether
-// a file holds a whole picture, as a finished save leaves it; a program
-// without them cannot be watched. For the sheet loader (pcx/pcx.h): the
+// a file holds a whole picture, as a finished save leaves it (asked on a
+// thread of the watch's own, beside the program's loads, so it shares no
+// state with them and is none of them); a program without them cannot be
+// watched. For the sheet loader (pcx/pcx.h): the
 // palette entries the program draws with and their colours, its tiles in
 // the picture it takes (none: no --grid), and whether it has a panel whose
-// colours --panel-colours keeps.
+// colours --panel-colours keeps. A program whose reload key alone does
+// not reload it in every state gives the keys that do in the state it is
+// in when asked (ktv during a looped playback: stop, reload, play), as
+// script key names in the order they are pressed; without them, or with a
+// name that is no key, the reload key is given. sheet_path also lets the
+// host run the program in the sheet's folder when the path is longer than
+// the rule takes (see host_main). `view` is the part of the display that
+// shows the program's picture (ktv's tile view, kinetta's tile), which the
+// window's Shift+F12 records; a width of 0: none.
 struct HostProgram {
     const char* name;
     const char* arguments;
@@ -37,6 +49,8 @@ struct HostProgram {
     PcxDrawnEntries drawn = {};
     PcxTiles tiles = {};
     bool has_panel = false;
+    std::span<const char* const> (*reload_keys)() = nullptr;
+    GifRegion view = {};
 };
 
 // Called by main(): takes the host options off the command line, checks
@@ -54,6 +68,7 @@ struct HostSession {
     bool has_script = false;
     SessionWriter* saved_session = nullptr;  // --save-script: the window marks its
                                              // own recordings in it (F12)
+    GifRegion program_view;   // HostProgram::view
 };
 
 // ---- the back-end contract
@@ -96,6 +111,7 @@ enum class RunEndCause : uint8_t {
     ScriptRanOut,     // headless, the program still running past the script
     NoDisplay,        // the window could not be shown
     Signal,           // SIGINT, SIGTERM or SIGHUP (host/signals.h)
+    NotRun,           // refused before the program started (a script, --watch, the sheet's folder)
 };
 
 // The status of a run that ended normally but lost output: a shot or a
@@ -125,6 +141,9 @@ void host_on_run_end(RunEnding ending);
 // Runs the endings, each once: a second call finds none. The process goes
 // on; returns the status the process ends with, which host_main returns.
 int host_run_ending(RunEnd end);
+
+// The status the process ends with after `end`, as its endings left it.
+int run_end_status(const RunEnd& end);
 
 // Ends the run from outside the program (the window closed, `quit`, the
 // script ran out, no display, a signal): the endings, then the process,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "capture/colours.h"
@@ -98,6 +99,8 @@ public:
           options_(session.options),
           saved_session_(session.saved_session),
           recorder_(session.program_name),
+          view_recorder_(session.program_name),
+          view_(session.program_view),
           shown_(std::make_unique<pc::ScanFrame>()),
           incoming_(std::make_unique<pc::ScanFrame>())
     {
@@ -111,6 +114,7 @@ public:
     {
         update_picture();
         recorder_.frame_shown(frame);
+        view_recorder_.frame_shown(frame);
     }
 
     void video_mode_set(uint8_t, bool graphics) override
@@ -123,6 +127,7 @@ public:
     void run_ending(const RunEnd& end)
     {
         recorder_.stop(end.frame);
+        view_recorder_.stop(end.frame);
         shutdown();
     }
 
@@ -357,30 +362,42 @@ private:
     }
 
     // F12 belongs to the window, as Alt+Enter does: a press starts or stops
-    // a recording of the display; its repeats and release go nowhere.
+    // a recording of the display, with Shift one of the program's view; its
+    // repeats and release go nowhere. Shift itself is the program's, as
+    // Alt is.
     void record_key(const SDL_KeyboardEvent& event, bool down)
     {
         if (!down || event.repeat != 0) return;
         const uint64_t frame = pc::frame_count();
-        const bool was_recording = recorder_.recording();
-        recorder_.toggle(frame);
-        if (recorder_.recording() != was_recording) note_recording(frame);
+        if ((event.keysym.mod & KMOD_SHIFT) == 0) {
+            const int rows = shown_->graphics ? shown_->height : DEFAULT_HEIGHT_PX;
+            toggle_recording(frame, recorder_, [&] { recorder_.toggle(frame); }, "F12",
+                             GifRegion{0, 0, pc::SCAN_MAX_WIDTH_PX, rows}, SCREEN_RECORDING_SCALE);
+        } else if (view_.width > 0) {
+            toggle_recording(frame, view_recorder_, [&] { view_recorder_.toggle_view(frame, view_); }, "Shift+F12",
+                             view_, VIEW_RECORDING_SCALE);
+        } else {
+            std::fprintf(stderr, "%s: no view to record (F12 records the display)\n", program_name_.c_str());
+        }
     }
 
-    // A saved session says where the window's recording began and ended, and
-    // the script lines that record the same frames of a replay.
-    void note_recording(uint64_t frame)
+    // One of the window's recordings started or stopped by `toggle`. A saved
+    // session says where it began and ended, and the script lines that
+    // record the same frames of a replay.
+    void toggle_recording(uint64_t frame, const ScreenRecorder& recorder, const std::function<void()>& toggle,
+                          const std::string& key, const GifRegion& region, int scale)
     {
-        if (saved_session_ == nullptr) return;
-        if (!recorder_.recording()) {
-            saved_session_->note(frame, "F12: the window's recording ends here, as would: record stop");
+        const bool was_recording = recorder.recording();
+        toggle();
+        if (saved_session_ == nullptr || recorder.recording() == was_recording) return;
+        if (!recorder.recording()) {
+            saved_session_->note(frame, key + ": the window's recording ends here, as would: record stop");
             return;
         }
-        const int rows = shown_->graphics ? shown_->height : DEFAULT_HEIGHT_PX;
-        saved_session_->note(frame, "F12: the window records " + recorder_.path() +
-                                        " from here, as would: record FILE 0 0 " +
-                                        std::to_string(pc::SCAN_MAX_WIDTH_PX) + " " + std::to_string(rows) + " " +
-                                        std::to_string(SCREEN_RECORDING_SCALE));
+        saved_session_->note(frame, key + ": the window records " + recorder.path() + " from here, as would: record FILE " +
+                                        std::to_string(region.x) + " " + std::to_string(region.y) + " " +
+                                        std::to_string(region.width) + " " + std::to_string(region.height) + " " +
+                                        std::to_string(scale));
     }
 
     // The host pointer maps absolutely: its place in the picture rectangle
@@ -414,6 +431,8 @@ private:
     HostOptions options_;
     SessionWriter* saved_session_;             // --save-script's, or nullptr
     ScreenRecorder recorder_;                  // F12's
+    ScreenRecorder view_recorder_;             // Shift+F12's
+    GifRegion view_;                           // the program's view
     std::unique_ptr<pc::ScanFrame> shown_;     // what the window shows
     std::unique_ptr<pc::ScanFrame> incoming_;  // the latest scanout
     SDL_Window* window_ = nullptr;

@@ -28,14 +28,19 @@ PcxTiles sheet_tiles()
     return {SHEET_SIDE, SHEET_SIDE, tiles, TILES};
 }
 
+// Where kinetta draws the tile a key picks: the top left corner.
+constexpr GifRegion TILE_REGION = {0, 0, TILE, TILE};
+
 }  // namespace
 
-// ` reloads; ~ is the same key with Shift. It draws with no palette entry
-// of its own: a sheet's colours may take every entry but the background.
+// ` reloads in every state; ~ is the same key with Shift. It draws with no
+// palette entry of its own: a sheet's colours may take every entry but the
+// background.
 int main(int argc, char** argv)
 {
     HostProgram kinetta{"kinetta", "PCXFILE", kinetta_main, kinetta_sheet_path, "grave", pcx_load_count,
                         kinetta_sheet_whole};
     kinetta.tiles = sheet_tiles();
+    kinetta.view = TILE_REGION;
     return host_main(argc, argv, kinetta);
 }

@@ -1,6 +1,7 @@
 // ktv: the viewer over the emulated PC, behind the host options.
 #include "host/host.h"
 #include "pcx/pcx.h"
+#include "viewer/animation.h"
 #include "viewer/art.h"
 #include "viewer/ktv.h"
 #include "viewer/layout.h"
@@ -53,6 +54,21 @@ PcxTiles sheet_tiles()
     return {SHEET_WIDTH, SHEET_HEIGHT, tiles, TILES};
 }
 
+// The reload key, `; a playback takes only stop, Esc, Caps Lock and the
+// speed keys, and drops it. One that loops would never end for the key to
+// come again: stop ([), reload, and play (P) from its first entry again.
+constexpr const char* RELOAD_KEYS[] = {"grave"};
+constexpr const char* LOOPED_PLAYBACK_RELOAD_KEYS[] = {"lbracket", "grave", "p"};
+
+std::span<const char* const> ktv_reload_keys()
+{
+    if (animation_mode() == MODE_PLAYING && looping == 1) return LOOPED_PLAYBACK_RELOAD_KEYS;
+    return RELOAD_KEYS;
+}
+
+constexpr GifRegion TILE_VIEW_REGION = {TILE_VIEW.x0, TILE_VIEW.y0, TILE_VIEW.x1 - TILE_VIEW.x0 + 1,
+                                        TILE_VIEW.y1 - TILE_VIEW.y0 + 1};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -61,5 +77,7 @@ int main(int argc, char** argv)
     ktv.drawn = panel_entries();
     ktv.tiles = sheet_tiles();
     ktv.has_panel = true;
+    ktv.reload_keys = ktv_reload_keys;
+    ktv.view = TILE_VIEW_REGION;
     return host_main(argc, argv, ktv);
 }

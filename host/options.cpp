@@ -215,8 +215,10 @@ void options_print_help(std::FILE* out, const char* program, const char* argumen
     std::fprintf(out,
                  "\nin the window: Alt+Enter toggles full screen; F12 starts and stops a GIF\n"
                  "recording of the display at scale 2, into %s-YYYYMMDD-HHMMSS.gif in the\n"
-                 "working directory. Neither key reaches the program.\n",
-                 program);
+                 "working directory; Shift+F12 one of the program's view alone (ktv's tile\n"
+                 "view, kinetta's tile) at scale 4, into %s-view-YYYYMMDD-HHMMSS.gif.\n"
+                 "None of these keys reaches the program.\n",
+                 program, program);
     std::fprintf(out,
                  "\nsheets: 256-colour PCX files, or PNG files of any kind. An indexed sheet keeps\n"
                  "its indexes and palette; an RGB, RGBA or grey PNG gets an exact palette, its\n"

@@ -14,7 +14,8 @@
     X(GetDisplayUsableBounds) X(CreateWindow) X(DestroyWindow) X(ShowWindow) X(HideWindow)           \
     X(GetWindowSize) X(GetWindowFlags) X(SetWindowFullscreen) X(ShowCursor) X(CreateRenderer)        \
     X(DestroyRenderer) X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)   \
-    X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(LockTexture) X(UnlockTexture) X(PollEvent)
+    X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(LockTexture) X(UnlockTexture) X(PollEvent)        \
+    X(ShowSimpleMessageBox)
 
 struct SdlLibrary {
 #define SDL_LIBRARY_POINTER(name) decltype(&SDL_##name) name = nullptr;

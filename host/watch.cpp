@@ -61,22 +61,17 @@ std::string cannot_watch(const std::string& folder)
 
 class WatchedLink final : public pc::HostLink {
 public:
-    WatchedLink(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch, const Key& key,
+    WatchedLink(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch, ReloadKeys keys,
                 std::string program_name)
-        : backend_(std::move(backend)), watch_(std::move(watch)), key_(key), program_name_(std::move(program_name))
+        : backend_(std::move(backend)), watch_(std::move(watch)), keys_(std::move(keys)),
+          program_name_(std::move(program_name))
     {
     }
 
     void retrace_start(uint64_t frame) override
     {
         backend_->retrace_start(frame);
-        if (releasing_) {
-            push(key_.release);
-            releasing_ = false;
-        } else if (watch_->key_due(wall_ms())) {
-            push(key_.make);
-            releasing_ = true;
-        }
+        give_keys(frame);
         tell_of_losses();
     }
 
@@ -88,6 +83,30 @@ private:
     static void push(const ScanBytes& bytes)
     {
         if (bytes.count > 0) pc::kbc_push(bytes.byte, bytes.count);
+    }
+
+    // One change a frame: a key goes up in the frame after it went down,
+    // and nothing else happens in that frame. The watch is not asked while
+    // the keys of a reload are still being given: it would only give them
+    // again.
+    void give_keys(uint64_t frame)
+    {
+        if (held_) {
+            push(pressing_[next_ - 1].release);
+            held_ = false;
+            return;
+        }
+        if (next_ < pressing_.size()) {
+            if (frame < next_frame_) return;
+        } else {
+            if (!watch_->key_due(wall_ms())) return;
+            pressing_ = keys_();
+            next_ = 0;
+            if (pressing_.empty()) return;
+        }
+        push(pressing_[next_++].make);
+        held_ = true;
+        next_frame_ = frame + WATCH_KEYS_APART_FRAMES;
     }
 
     // Saves go unseen until the folder is back: the person should know why.
@@ -102,9 +121,12 @@ private:
 
     std::unique_ptr<pc::HostLink> backend_;
     std::unique_ptr<SheetWatch> watch_;
-    Key key_;
+    ReloadKeys keys_;
     std::string program_name_;
-    bool releasing_ = false;  // the key went down at the last retrace
+    std::vector<Key> pressing_;  // the keys of the reload being given
+    size_t next_ = 0;            // the next of them to go down
+    uint64_t next_frame_ = 0;    // the frame it goes down at the earliest
+    bool held_ = false;          // the last of them went down at the last retrace
     uint64_t losses_told_ = 0;
 };
 
@@ -116,16 +138,24 @@ void WatchRules::changed(int64_t now_ms)
 {
     state_ = State::Settling;
     last_change_ms_ = now_ms;
+    stale_ = checking_;
 }
 
 void WatchRules::reloaded()
 {
-    if (state_ == State::AwaitingReload) state_ = State::Idle;
+    if (state_ != State::AwaitingReload) return;
+    state_ = State::Idle;
+    stale_ = checking_;
 }
 
 bool WatchRules::key_due(int64_t now_ms, const std::function<bool()>& reads_whole)
 {
-    if (lost_) return false;
+    return check_due(now_ms) && checked(now_ms, reads_whole());
+}
+
+bool WatchRules::check_due(int64_t now_ms)
+{
+    if (lost_ || checking_) return false;
     switch (state_) {
     case State::Idle: return false;
     case State::Settling:
@@ -135,8 +165,19 @@ bool WatchRules::key_due(int64_t now_ms, const std::function<bool()>& reads_whol
         if (now_ms < next_key_ms_) return false;
         break;
     }
-    // A half-written or vanished file would end the program at its reload.
-    if (!reads_whole()) {
+    checking_ = true;
+    stale_ = false;
+    return true;
+}
+
+bool WatchRules::checked(int64_t now_ms, bool whole)
+{
+    if (!checking_) return false;
+    checking_ = false;
+    if (stale_) return false;
+    // A half-written, vanished or refused file would only be refused again
+    // at its reload, and one half-written be shown before it is whole.
+    if (!whole) {
         state_ = State::Idle;
         return false;
     }
@@ -149,6 +190,7 @@ void WatchRules::folder_lost(int64_t now_ms)
 {
     lost_ = true;
     state_ = State::Idle;
+    stale_ = checking_;
     next_look_ms_ = now_ms;
 }
 
@@ -168,7 +210,7 @@ void WatchRules::folder_found(int64_t now_ms)
 // ---------------------------------------------------------------- SheetWatch
 
 SheetWatch::SheetWatch(uint64_t (*sheet_loads)(), bool (*sheet_whole)(const char* path))
-    : sheet_loads_(sheet_loads), sheet_whole_(sheet_whole)
+    : sheet_loads_(sheet_loads), check_(sheet_whole)
 {
 }
 
@@ -187,7 +229,7 @@ bool SheetWatch::start(const std::string& path, std::string& reason)
         reason = cannot_watch(folder_);
         return false;
     }
-    return watch_folder(reason);
+    return watch_folder(reason) && check_.start(reason);
 }
 
 bool SheetWatch::watch_folder(std::string& reason)
@@ -210,20 +252,17 @@ bool SheetWatch::key_due(int64_t now_ms)
     // A load since the last call was the program's. It is taken before the
     // saves read now, which may have come after it: at worst one reload
     // more, never a save left unshown.
-    if (sheet_loads_() != loads_seen_) rules_.reloaded();
+    const uint64_t loads = sheet_loads_();
+    if (loads != loads_seen_) rules_.reloaded();
+    loads_seen_ = loads;
     read_events(now_ms);
     look_for_folder(now_ms);
-    bool checked = false;
-    const bool due = rules_.key_due(now_ms, [this, &checked] {
-        checked = true;
-        return sheet_whole_(path_.c_str());
-    });
-    // The check may open the file too, and is no reload.
-    loads_seen_ = sheet_loads_();
-    if (!checked) return due;
-    read_events(now_ms);
-    // A save that began while the file was being read takes the key back.
-    return due && rules_.awaiting_reload();
+    // The answer is taken after the saves read now: one that began while
+    // the file was being read makes it stale.
+    bool whole = false;
+    if (check_.take(whole)) return rules_.checked(now_ms, whole);
+    if (!check_.busy() && rules_.check_due(now_ms) && !check_.begin(path_)) rules_.checked(now_ms, false);
+    return false;
 }
 
 // Reads every event queued so far.
@@ -282,7 +321,7 @@ void SheetWatch::look_for_folder(int64_t now_ms)
 }
 
 std::unique_ptr<pc::HostLink> watch_over(std::unique_ptr<pc::HostLink> backend, std::unique_ptr<SheetWatch> watch,
-                                         const Key& key, const std::string& program_name)
+                                         ReloadKeys keys, const std::string& program_name)
 {
-    return std::make_unique<WatchedLink>(std::move(backend), std::move(watch), key, program_name);
+    return std::make_unique<WatchedLink>(std::move(backend), std::move(watch), std::move(keys), program_name);
 }

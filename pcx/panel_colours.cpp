@@ -35,15 +35,20 @@ bool pcx_panel_differs(const PcxDrawnEntries* drawn, const Palette* palette)
     return false;
 }
 
+bool pcx_panel_indexes_fit(const PcxDrawnEntries* drawn, const bool used[256], PcxRefusal* why)
+{
+    int used_count = 0;
+    for (int i = 0; i < 256; ++i) used_count += used[i];
+    const int room = 256 - drawn->count;
+    return used_count <= room || pcx_refused(why, PCX_REFUSED_INDEXES, uint64_t(used_count), uint64_t(room));
+}
+
 int pcx_panel_make_room(const PcxDrawnEntries* drawn, PcxImage* image, uint8_t eight_bits[256][3], PcxRefusal* why)
 {
     const size_t count = pcx_panel_pixel_count(image);
     bool used[256] = {};
     for (size_t i = 0; i < count; ++i) used[image->pixels[i]] = true;
-    int used_count = 0;
-    for (bool u : used) used_count += u;
-    const int room = 256 - drawn->count;
-    if (used_count > room) return pcx_refuse(why, PCX_REFUSED_INDEXES, uint64_t(used_count), uint64_t(room));
+    if (!pcx_panel_indexes_fit(drawn, used, why)) return -1;
     uint8_t moved_to[256];
     for (int i = 0; i < 256; ++i) moved_to[i] = uint8_t(i);
     int free_entry = drawn->count;

@@ -33,6 +33,11 @@ void pcx_panel_give(const PcxDrawnEntries* drawn, Palette* palette, uint8_t eigh
 // program's own, as the DAC shows them (six bits).
 bool pcx_panel_differs(const PcxDrawnEntries* drawn, const Palette* palette);
 
+// Whether the indexes a picture uses (`used`, by index) fit the entries
+// beside the program's; refused (false, `why` saying how many it uses)
+// when they do not.
+bool pcx_panel_indexes_fit(const PcxDrawnEntries* drawn, const bool used[256], PcxRefusal* why);
+
 // Moves every index the picture uses below drawn->count to the lowest entry
 // it does not use, in order, and gives those entries the program's colours.
 // Refused (-1, `why` saying how many it uses) when the picture uses more

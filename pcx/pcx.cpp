@@ -35,11 +35,10 @@ static bool pcx_panel_noted = false;
 
 // A sheet may be a PNG: its signature says so, and no PCX file starts with
 // it.
-static bool pcx_file_is_png()
+static bool pcx_file_is_png(FILE* file)
 {
     uint8_t signature[PCX_PNG_SIGNATURE_SIZE];
-    return std::fread(signature, 1, sizeof signature, pcx_file) == sizeof signature &&
-           pcx_png_signature(signature);
+    return std::fread(signature, 1, sizeof signature, file) == sizeof signature && pcx_png_signature(signature);
 }
 
 static int pcx_read_png(PcxLoading* sheet, PcxRefusal* why)
@@ -74,10 +73,39 @@ static int pcx_read_sheet(const char* path, PcxLoading* sheet, PcxRefusal* why)
     ++pcx_files_opened;
     // The readers read in blocks of their own: stdio's would be a copy more.
     std::setvbuf(pcx_file, nullptr, _IONBF, 0);
-    const int result = pcx_file_is_png() ? pcx_read_png(sheet, why) : pcx_read_pcx(sheet, why);
+    const int result = pcx_file_is_png(pcx_file) ? pcx_read_png(sheet, why) : pcx_read_pcx(sheet, why);
     std::fclose(pcx_file);
     pcx_file = nullptr;
     return result;
+}
+
+// ---------------------------------------------------------------- the rules for the program's picture
+
+// A true-colour sheet's colours go to the entries after those the program
+// draws with; entry 0 stays the background of a program that draws with
+// none.
+static int32_t pcx_first_colour_entry() { return pcx_setup.drawn.count > 0 ? pcx_setup.drawn.count : 1; }
+
+static uint64_t pcx_colour_room() { return uint64_t(256 - pcx_first_colour_entry()); }
+
+static bool pcx_colours_fit(uint64_t count, PcxRefusal* why)
+{
+    return count <= pcx_colour_room() ||
+           pcx_refused(why, PCX_REFUSED_COLOURS, count, pcx_colour_room(), uint64_t(pcx_setup.drawn.count));
+}
+
+// Whether an indexed sheet's indexes move out of the entries the program
+// draws with.
+static bool pcx_indexes_move() { return pcx_setup.drawn.count > 0 && pcx_setup.panel_colours; }
+
+static bool pcx_grid_wanted() { return pcx_setup.grid.width != 0 && pcx_setup.tiles.count != 0; }
+
+static bool pcx_grid_fits(int64_t width, int64_t height, PcxRefusal* why)
+{
+    const PcxGrid* grid = &pcx_setup.grid;
+    return !pcx_grid_wanted() || pcx_grid_starts_inside(grid, width, height) ||
+           pcx_refused(why, PCX_REFUSED_GRID_OUTSIDE, uint64_t(width), uint64_t(height), uint64_t(grid->x),
+                       uint64_t(grid->y));
 }
 
 // ---------------------------------------------------------------- making it the program's picture
@@ -88,14 +116,11 @@ static void pcx_note(const char* path, const std::string& text)
 }
 
 // A true-colour sheet's colours in the entries after those the program
-// draws with, which get its own colours; entry 0 stays the background of
-// a program that draws with none.
+// draws with, which get its own colours.
 static int pcx_place_colours(PcxLoading* sheet, PcxRefusal* why)
 {
-    const int32_t first = pcx_setup.drawn.count > 0 ? pcx_setup.drawn.count : 1;
-    const uint64_t room = uint64_t(256 - first);
-    if (sheet->colour_count > room)
-        return pcx_refuse(why, PCX_REFUSED_COLOURS, sheet->colour_count, room, uint64_t(pcx_setup.drawn.count));
+    if (!pcx_colours_fit(sheet->colour_count, why)) return -1;
+    const int32_t first = pcx_first_colour_entry();
     uint8_t numbered[256][3];
     std::memcpy(numbered, sheet->colours, sizeof numbered);
     std::memset(sheet->colours, 0, sizeof sheet->colours);
@@ -111,7 +136,7 @@ static int pcx_place_colours(PcxLoading* sheet, PcxRefusal* why)
 static int pcx_keep_indexes(const char* path, PcxLoading* sheet, PcxRefusal* why)
 {
     if (pcx_setup.drawn.count == 0) return 0;
-    if (pcx_setup.panel_colours) return pcx_panel_make_room(&pcx_setup.drawn, &sheet->image, sheet->colours, why);
+    if (pcx_indexes_move()) return pcx_panel_make_room(&pcx_setup.drawn, &sheet->image, sheet->colours, why);
     if (!pcx_panel_noted && pcx_panel_differs(&pcx_setup.drawn, &sheet->image.palette)) {
         pcx_panel_noted = true;
         const int32_t last = pcx_setup.drawn.count - 1;
@@ -127,12 +152,10 @@ static int pcx_keep_indexes(const char* path, PcxLoading* sheet, PcxRefusal* why
 static int pcx_apply_grid(const char* path, PcxLoading* sheet, PcxRefusal* why)
 {
     const PcxGrid* grid = &pcx_setup.grid;
-    if (grid->width == 0 || pcx_setup.tiles.count == 0) return 0;
+    if (!pcx_grid_wanted()) return 0;
     const int64_t width = int64_t(sheet->image.header.xmax) - sheet->image.header.xmin + 1;
     const int64_t height = int64_t(sheet->image.header.ymax) - sheet->image.header.ymin + 1;
-    if (!pcx_grid_starts_inside(grid, width, height))
-        return pcx_refuse(why, PCX_REFUSED_GRID_OUTSIDE, uint64_t(width), uint64_t(height), uint64_t(grid->x),
-                          uint64_t(grid->y));
+    if (!pcx_grid_fits(width, height, why)) return -1;
     PcxImage cut;
     PcxGridCells cells;
     if (pcx_grid_cut(&sheet->image, grid, &pcx_setup.tiles, &cut, &cells) != 0)
@@ -184,10 +207,18 @@ uint64_t pcx_load_count() { return pcx_files_opened; }
 
 int pcx_check_whole(const char* path)
 {
-    PcxLoading sheet;
-    const int loaded = pcx_read_sheet(path, &sheet, nullptr);
-    pcx_free(&sheet.image);
-    return loaded == 0 && sheet.whole ? 0 : -1;
+    if (path == nullptr) return -1;
+    std::string reason;
+    FILE* file = regular_file_stream(path, reason);
+    if (file == nullptr) return -1;
+    // As pcx_read_sheet: the readers read in blocks of their own.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    // Wholeness alone: what the rules would say of the picture is no part
+    // of it, so nothing is counted.
+    PcxRowCheck check = {};
+    const int read = pcx_file_is_png(file) ? pcx_png_check(file, &check) : pcx_check_file(file, &check);
+    std::fclose(file);
+    return read == 0 ? 0 : -1;
 }
 
 int pcx_picture_size(const char* path, int64_t* width, int64_t* height)

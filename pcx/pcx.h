@@ -62,11 +62,19 @@ int pcx_load(const char* path, PcxImage* image);
 uint64_t pcx_load_count();
 
 // Whether the file at path holds a whole picture, as a save that has
-// finished leaves it: its reader takes it, and in a PCX file the pixel
-// data it decodes is followed, 769 bytes before the end of the file, by
-// the palette marker 0Ch. 0 when it does; -1 for a file cut short, one its
-// reader refuses, or pixels that cannot be allocated. Nothing is held
-// afterwards, and nothing reported.
+// finished leaves it: its reader takes it, and in a PCX file the pixel data
+// it decodes is followed, 769 bytes before the end of the file, by the
+// palette marker 0Ch. The loader's rules for the program's picture (a
+// true-colour sheet's colours fit, an indexed sheet's indexes make room
+// with panel_colours, the grid starts inside) are not asked: a whole file
+// they refuse is the reload's to refuse, which says why and keeps the sheet
+// shown. 0 when it is whole; -1 for a file cut short or one its reader
+// refuses. The pixels are read a row at a time into one row's buffer
+// and dropped: a check costs a row of memory, never a picture, and so it
+// cannot know whether a load would find the memory for one. Nothing is
+// reported, and the check is no load: pcx_load_count does not count it.
+// It shares no state with pcx_load and may run on another thread beside
+// it, as long as pcx_load_setup is not called meanwhile.
 int pcx_check_whole(const char* path);
 
 // The size of the picture in the file at path, as its reader finds it,

@@ -21,6 +21,13 @@ constexpr uint32_t PCX_MEMORY_MIN = PCX_HEADER_SIZE + PCX_MEMORY_TAIL;
 
 // ---------------------------------------------------------------- types
 
+// A file the decoder takes in blocks.
+struct PcxFileInput {
+    FILE* file;
+    uint8_t block[PCX_READ_BLOCK];
+    size_t fill;  // bytes the last block read delivered
+};
+
 // Where the decoder takes its bytes: the window next..end, and a way to
 // get the next window when it is used up (none for bytes in memory, nor
 // once the source is exhausted). A run that one span of pixels cut short
@@ -31,15 +38,12 @@ struct PcxSource {
     bool (*refill)(PcxSource* source);  // false: the source is exhausted
     size_t run_left;                    // pixels of a cut run still to come
     uint8_t run_value;
+    PcxFileInput* input;                // the file refill reads from, if any
 };
 
 // ---------------------------------------------------------------- module state
 
-static FILE* pcx_file = nullptr;  // the file pcx_read_file reads
-static uint8_t pcx_buffer[PCX_READ_BLOCK];
-static size_t pcx_buffer_fill = 0;  // bytes the last block read delivered
-static size_t pcx_buffer_pos = 0;   // next byte of the buffer to decode
-static long pcx_data_end = 0;       // file offset past the pixel data the last read decoded
+static PcxFileInput pcx_input = {};  // the file pcx_read_file reads
 
 static FILE* pcx_palette_file = nullptr;  // pcx_read_palette's
 
@@ -269,78 +273,105 @@ static bool pcx_read_last_palette(FILE* file, Palette* palette, uint8_t* file_by
 
 // ---------------------------------------------------------------- reading a file
 
-// Refills the module buffer with the next block of the file. A read error
+// Refills the input's block with the next block of its file. A read error
 // ends the data as the end of the file does: the rest stays 255.
 static bool pcx_refill_from_file(PcxSource* source)
 {
-    pcx_buffer_fill = std::fread(pcx_buffer, 1, sizeof pcx_buffer, pcx_file);
-    pcx_buffer_pos = 0;
-    source->next = pcx_buffer + pcx_buffer_pos;
-    source->end = pcx_buffer + pcx_buffer_fill;
-    return pcx_buffer_fill > 0;
+    PcxFileInput* input = source->input;
+    input->fill = std::fread(input->block, 1, sizeof input->block, input->file);
+    source->next = input->block;
+    source->end = input->block + input->fill;
+    return input->fill > 0;
 }
 
-static uint64_t pcx_file_size()
+static PcxSource pcx_file_source(PcxFileInput* input)
 {
-    if (std::fseek(pcx_file, 0, SEEK_END) != 0) return 0;
-    const long size = std::ftell(pcx_file);
+    input->fill = 0;
+    return {input->block, input->block, pcx_refill_from_file, 0, 0, input};
+}
+
+// The file offset just past the pixel data the source has decoded. A
+// source that ran dry was read to the end of the file, and its window no
+// longer lies in the block last read.
+static long pcx_data_end(const PcxSource* source)
+{
+    const long at = std::ftell(source->input->file);
+    if (source->refill == nullptr || at < 0) return at;
+    return at - long(source->end - source->next);
+}
+
+static uint64_t pcx_file_size(FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+    const long size = std::ftell(file);
     return size > 0 ? uint64_t(size) : 0;
 }
 
 // A file too short for a header is empty, no PCX file, or one cut short,
 // by what its first byte says.
-static bool pcx_read_file_header(PcxImage* image, PcxRefusal* why)
+static bool pcx_read_file_header(FILE* file, PcxHeader* header, PcxRefusal* why)
 {
-    if (std::fseek(pcx_file, 0, SEEK_SET) == 0 && std::fread(&image->header, PCX_HEADER_SIZE, 1, pcx_file) == 1)
-        return true;
-    const uint64_t size = pcx_file_size();
+    if (std::fseek(file, 0, SEEK_SET) == 0 && std::fread(header, PCX_HEADER_SIZE, 1, file) == 1) return true;
+    const uint64_t size = pcx_file_size(file);
     uint8_t first = 0;
     if (size == 0) return pcx_refused(why, PCX_REFUSED_EMPTY);
-    if (std::fseek(pcx_file, 0, SEEK_SET) != 0 || std::fread(&first, 1, 1, pcx_file) != 1 ||
-        first != PCX_MANUFACTURER)
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(&first, 1, 1, file) != 1 || first != PCX_MANUFACTURER)
         return pcx_refused(why, PCX_REFUSED_UNKNOWN);
     return pcx_refused(why, PCX_REFUSED_CUT_SHORT, size, PCX_SMALLEST_FILE);
 }
 
-static int pcx_decode_file_pixels(PcxImage* image, const PcxLayout* layout)
+static int pcx_decode_file_pixels(PcxImage* image, const PcxLayout* layout, long* data_end)
 {
-    pcx_buffer_fill = 0;
-    pcx_buffer_pos = 0;
-    PcxSource source = {pcx_buffer, pcx_buffer, pcx_refill_from_file, 0, 0};
+    PcxSource source = pcx_file_source(&pcx_input);
     const int result = pcx_decode_pixels(image, layout, &source);
-    pcx_buffer_pos = size_t(source.next - pcx_buffer);
-    // A source that ran dry was read to the end of the file, and its window
-    // no longer lies in the buffer's last block.
-    if (source.refill == nullptr) pcx_data_end = std::ftell(pcx_file);
-    else pcx_data_end = std::ftell(pcx_file) - long(pcx_buffer_fill - pcx_buffer_pos);
+    *data_end = pcx_data_end(&source);
     return result;
 }
 
 // Whether the file goes on past the pixel data to a palette marker 769
 // bytes before its end: what a save that has finished leaves. A file cut
 // short anywhere, even after the marker, fails it.
-static bool pcx_marker_in_place()
+static bool pcx_marker_in_place(FILE* file, long data_end)
 {
-    if (std::fseek(pcx_file, 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(pcx_file);
-    if (pcx_data_end < 0 || size < pcx_data_end + PCX_FILE_TAIL) return false;
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(file);
+    if (data_end < 0 || size < data_end + PCX_FILE_TAIL) return false;
     uint8_t marker = 0;
-    if (std::fseek(pcx_file, size - PCX_FILE_TAIL, SEEK_SET) != 0) return false;
-    return std::fread(&marker, 1, 1, pcx_file) == 1 && marker == PCX_PALETTE_MARKER;
+    if (std::fseek(file, size - PCX_FILE_TAIL, SEEK_SET) != 0) return false;
+    return std::fread(&marker, 1, 1, file) == 1 && marker == PCX_PALETTE_MARKER;
 }
 
-// The picture from pcx_file; on failure the caller releases what it holds.
+// The picture from pcx_input's file; on failure the caller releases what
+// it holds.
 static int pcx_read_open_file(PcxImage* image, bool* whole, uint8_t* file_palette, PcxRefusal* why)
 {
+    FILE* file = pcx_input.file;
     PcxLayout layout;
-    if (!pcx_read_file_header(image, why)) return -1;
+    if (!pcx_read_file_header(file, &image->header, why)) return -1;
     if (!pcx_loadable_layout(&image->header, &layout, why)) return -1;
-    if (pcx_decode_file_pixels(image, &layout) != 0)
+    long data_end = -1;
+    if (pcx_decode_file_pixels(image, &layout, &data_end) != 0)
         return pcx_refuse(why, PCX_REFUSED_NO_MEMORY, layout.width, layout.height);
-    if (!pcx_read_last_palette(pcx_file, &image->palette, file_palette))
-        return pcx_refuse(why, PCX_REFUSED_CUT_SHORT, pcx_file_size(), PCX_SMALLEST_FILE);
-    if (whole != nullptr) *whole = pcx_marker_in_place();
+    if (!pcx_read_last_palette(file, &image->palette, file_palette))
+        return pcx_refuse(why, PCX_REFUSED_CUT_SHORT, pcx_file_size(file), PCX_SMALLEST_FILE);
+    if (whole != nullptr) *whole = pcx_marker_in_place(file, data_end);
     return 0;
+}
+
+// ---------------------------------------------------------------- the watch's check
+
+// The stream a row's span at a time into `row`, which holds that row only:
+// its pixels' indexes marked as the check wants, its filler with them.
+// False once the data runs dry: the rest would be 255, and the file no
+// whole save.
+static bool pcx_check_rows(PcxSource* source, const PcxLayout* layout, uint8_t* row, PcxRowCheck* check)
+{
+    for (size_t y = 0; y < layout->height; ++y) {
+        pcx_read_span(source, layout, row, layout->row_bytes);
+        if (pcx_source_dry(source)) return false;
+        pcx_row_check_indexes(check, row, layout->width);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- public operations
@@ -351,11 +382,33 @@ int pcx_read_file(std::FILE* file, PcxImage* image, bool* whole, uint8_t* file_p
     image->pixels = nullptr;
     image->encoded = nullptr;
     if (file == nullptr) return -1;
-    pcx_file = file;
+    pcx_input.file = file;
     const int result = pcx_read_open_file(image, whole, file_palette, why);
-    pcx_file = nullptr;
+    pcx_input.file = nullptr;
     if (result != 0) pcx_free(image);
     return result;
+}
+
+int pcx_check_file(std::FILE* file, PcxRowCheck* check)
+{
+    if (file == nullptr || check == nullptr) return -1;
+    PcxHeader header;
+    PcxLayout layout;
+    if (!pcx_read_file_header(file, &header, nullptr) || !pcx_loadable_layout(&header, &layout, nullptr)) return -1;
+    check->width = int64_t(layout.width);
+    check->height = int64_t(layout.height);
+    check->true_colour = false;
+    uint8_t* row = static_cast<uint8_t*>(std::malloc(layout.row_bytes));
+    PcxFileInput* input = static_cast<PcxFileInput*>(std::malloc(sizeof(PcxFileInput)));
+    bool whole = false;
+    if (row != nullptr && input != nullptr) {
+        input->file = file;
+        PcxSource source = pcx_file_source(input);
+        whole = pcx_check_rows(&source, &layout, row, check) && pcx_marker_in_place(file, pcx_data_end(&source));
+    }
+    std::free(row);
+    std::free(input);
+    return whole ? 0 : -1;
 }
 
 int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image)
@@ -368,7 +421,7 @@ int pcx_decode_memory(const uint8_t* data, uint32_t length, PcxImage* image)
     std::memcpy(&image->header, data, PCX_HEADER_SIZE);
     PcxLayout layout;
     if (!pcx_loadable_layout(&image->header, &layout, nullptr)) return -1;
-    PcxSource source = {data + PCX_HEADER_SIZE, data + length, nullptr, 0, 0};
+    PcxSource source = {data + PCX_HEADER_SIZE, data + length, nullptr, 0, 0, nullptr};
     if (pcx_decode_pixels(image, &layout, &source) != 0) return -1;
     pcx_palette_from_file_bytes(&image->palette, data + length - PCX_MEMORY_TAIL);
     return 0;

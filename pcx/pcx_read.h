@@ -27,6 +27,15 @@
 // refused. Not reentrant: one read at a time.
 int pcx_read_file(std::FILE* file, PcxImage* image, bool* whole, uint8_t* file_palette, PcxRefusal* why);
 
+// The watch's check of the PCX file open as `file` (pcx/pcx.h): 0 when
+// pcx_read_file would take it and find it whole, -1 otherwise, the pixels
+// decoded a row at a time into one row's buffer and dropped, so that it
+// costs a row of memory whatever the picture's size; `check` gets what the
+// loader's rules look at. Opened and closed by the caller as for
+// pcx_read_file. It shares no state with the other operations here: it may
+// run on another thread beside them.
+int pcx_check_file(std::FILE* file, PcxRowCheck* check);
+
 // Decodes the bytes of a PCX file held in memory. length counts one byte
 // after the palette, so the palette is the 768 bytes ending one byte before
 // data + length. Refused as pcx_read_file refuses, and when length is below

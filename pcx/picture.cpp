@@ -28,6 +28,12 @@ bool pcx_stream_layout(const PcxHeader* header, PcxLayout* layout)
     return true;
 }
 
+void pcx_row_check_indexes(PcxRowCheck* check, const uint8_t* row, size_t count)
+{
+    if (!check->mark_indexes) return;
+    for (size_t i = 0; i < count; ++i) check->used[row[i]] = true;
+}
+
 void pcx_free(PcxImage* image)
 {
     if (image == nullptr) return;

@@ -47,6 +47,23 @@ static_assert(offsetof(PcxHeader, bytes_per_line) == 66 && offsetof(PcxHeader, p
 static_assert(offsetof(PcxHeader, filler) == 70);
 static_assert(std::endian::native == std::endian::little);
 
+// What a reader finds of a picture when it reads its rows into one row's
+// buffer and drops them, as the watch's check does (pcx/pcx.h): what the
+// loader's rules for the program's picture look at, none of its pixels.
+struct PcxRowCheck {
+    // Asked by the caller.
+    uint64_t colour_limit;  // a true-colour picture's colours are counted no further once it has more
+    bool mark_indexes;      // an indexed picture's indexes in use are wanted
+    // Found.
+    int64_t width, height;
+    bool true_colour;
+    uint64_t colour_count;  // true colour: how many it has, up to colour_limit + 1
+    bool used[256];         // indexed, when wanted: the indexes its pixels use
+};
+
+// Marks the indexes `count` pixels of a row use, when the check wants them.
+void pcx_row_check_indexes(PcxRowCheck* check, const uint8_t* row, size_t count);
+
 // A picture. The caller owns the record; the record owns pixels and
 // encoded, which only pcx_free releases.
 struct PcxImage {

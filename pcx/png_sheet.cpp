@@ -71,6 +71,13 @@ struct PngSheetRead {
     bool rows_done;  // libpng asked for more after the last row and was stopped
     PcxExactPalette colours;
     PcxRefusal* why;
+    // The watch's check instead of a load: every row read into `row` and
+    // dropped, a true-colour row numbered into `numbers`.
+    PcxRowCheck* check;
+    uint8_t* row;
+    uint8_t* numbers;
+    png_uint_32 row_width;  // pixels in the row being read: fewer in a pass
+    bool row_pending;       // libpng is reading a row the check has not taken
     PngInput input;
 };
 
@@ -390,12 +397,90 @@ static void pcx_png_set_up(PngSheetRead* read)
     png_set_check_for_invalid_index(png, 0);
 }
 
+// ---------------------------------------------------------------- the watch's check
+
+// The rows libpng gives the check of a pass of an interlaced picture (an
+// interlaced picture is seven smaller ones, one after the other), or of the
+// whole of one that is not: how many, and how many pixels each has. A pass
+// without pixels is none that libpng reads.
+static void pcx_png_pass_rows(const PngSheetRead* read, int pass, png_uint_32* rows, png_uint_32* columns)
+{
+    *rows = read->height;
+    *columns = read->width;
+    if (!read->interlaced) return;
+    *columns = PNG_PASS_COLS(read->width, pass);
+    *rows = *columns == 0 ? 0 : PNG_PASS_ROWS(read->height, pass);
+}
+
+// The row just read, taken by the check: a true-colour row's colours
+// counted, an indexed row's indexes marked as the check wants. Once the
+// colours are more than the check's limit they are counted no further (the
+// table stays small), but the rows are read on: whether the file is whole
+// is the check's question.
+static bool pcx_png_check_row(PngSheetRead* read)
+{
+    read->row_pending = false;
+    if (!read->true_colour) {
+        pcx_row_check_indexes(read->check, read->row, read->row_width);
+        return true;
+    }
+    if (read->colours.count <= read->check->colour_limit && !read->colours.failed)
+        pcx_exact_map_row(&read->colours, read->row, read->row_width, read->numbers);
+    return true;
+}
+
+// The check's buffers: one row as libpng gives it, full width, and for a
+// true-colour picture its colours' numbers and their table.
+static bool pcx_png_check_allocate(PngSheetRead* read)
+{
+    read->row = static_cast<uint8_t*>(std::malloc(png_get_rowbytes(read->png, read->info)));
+    if (read->row == nullptr || !read->true_colour) return read->row != nullptr;
+    read->numbers = static_cast<uint8_t*>(std::malloc(read->width));
+    return read->numbers != nullptr && pcx_exact_begin(&read->colours);
+}
+
+// Every row libpng reads, into the one row and taken there, each pass of
+// an interlaced picture as its own smaller picture: were libpng to put a
+// pass's pixels in their places, it would need every row of the picture
+// kept.
+static int pcx_png_check_rows(PngSheetRead* read)
+{
+    if (!pcx_png_check_allocate(read)) return -1;
+    read->reading_rows = true;
+    const int passes = read->interlaced ? PCX_PNG_PASSES : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        png_uint_32 rows = 0, columns = 0;
+        pcx_png_pass_rows(read, pass, &rows, &columns);
+        for (png_uint_32 y = 0; y < rows; ++y) {
+            read->row_width = columns;
+            read->row_pending = true;
+            png_read_row(read->png, read->row, nullptr);
+            if (!pcx_png_check_row(read)) return -1;
+        }
+    }
+    return 0;
+}
+
+// The check's end, once the file is found whole to its end chunk: the last
+// row, which libpng may have left unread by the check when it was stopped
+// (pcx_png_source), then what was found.
+static int pcx_png_check_done(PngSheetRead* read)
+{
+    if (read->row_pending && !pcx_png_check_row(read)) return -1;
+    read->check->true_colour = read->true_colour;
+    read->check->colour_count = read->colours.count;
+    return 0;
+}
+
+// ---------------------------------------------------------------- the end
+
 // After the last row: the rest of the file up to its end chunk, for a file
 // cut short after its pixels is cut short all the same; then the record
-// takes the picture.
+// takes the picture, or the check what it found.
 static int pcx_png_finish(PngSheetRead* read, PcxPngSheet* sheet)
 {
     if (!pcx_png_finish_chunk(&read->input, read->why) || !pcx_png_walk_to_end(&read->input, read->why)) return -1;
+    if (read->check != nullptr) return pcx_png_check_done(read);
     if (read->true_colour) pcx_png_number_rest(read);
     if (read->colours.failed) return pcx_refuse(read->why, PCX_REFUSED_NO_MEMORY, read->width, read->height);
     PcxImage* image = &sheet->image;
@@ -429,11 +514,18 @@ static int pcx_png_decode(PngSheetRead* read, PcxPngSheet* sheet)
     read->true_colour = png_get_color_type(read->png, read->info) != PNG_COLOR_TYPE_PALETTE;
     if (read->true_colour) pcx_png_to_rgba(read->png);
     else png_set_packing(read->png);
-    const int passes = png_set_interlace_handling(read->png);
+    // The check takes an interlaced picture's passes as they come.
+    const int passes = read->check == nullptr ? png_set_interlace_handling(read->png) : 1;
+    if (read->check != nullptr) read->interlaced = png_get_interlace_type(read->png, read->info) == PNG_INTERLACE_ADAM7;
     png_read_update_info(read->png, read->info);
     const size_t pixel_bytes = read->true_colour ? PCX_PNG_RGBA : 1;
     if (png_get_rowbytes(read->png, read->info) != read->width * pixel_bytes)
         return pcx_refuse(read->why, PCX_REFUSED_PNG_DAMAGED, 0, 0, 0, 0, "rows of an unexpected size");
+    if (read->check != nullptr) {
+        read->check->width = read->width;
+        read->check->height = read->height;
+        return pcx_png_check_rows(read) == 0 ? pcx_png_finish(read, sheet) : -1;
+    }
     if (!pcx_png_allocate(read, passes)) return pcx_refuse(read->why, PCX_REFUSED_NO_MEMORY, read->width, read->height);
     read->reading_rows = true;
     if (read->true_colour) pcx_png_colour_rows(read, passes);
@@ -448,19 +540,17 @@ bool pcx_png_signature(const uint8_t* bytes)
     return png_sig_cmp(bytes, 0, PCX_PNG_SIGNATURE_SIZE) == 0;
 }
 
-int pcx_png_read(std::FILE* file, PcxPngSheet* sheet, PcxRefusal* why)
+// A read of the PNG whose signature has just been read from `file`: the
+// loader's into `sheet`, or else the watch's check into `check`.
+static int pcx_png_run(std::FILE* file, PcxPngSheet* sheet, PcxRowCheck* check, PcxRefusal* why)
 {
-    if (file == nullptr || sheet == nullptr) return -1;
-    sheet->image.pixels = nullptr;
-    sheet->image.encoded = nullptr;
-    sheet->true_colour = false;
-    sheet->colour_count = 0;
     // Large (the input block): not on the stack.
     PngSheetRead* read = static_cast<PngSheetRead*>(std::calloc(1, sizeof(PngSheetRead)));
     if (read == nullptr) return pcx_refuse(why, PCX_REFUSED_NO_MEMORY);
     read->input.file = file;
     read->input.taken = PCX_PNG_SIGNATURE_SIZE;
     read->why = why;
+    read->check = check;
     int result = -1;
     read->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, read, pcx_png_failed, pcx_png_warned);
     if (read->png != nullptr) read->info = png_create_info_struct(read->png);
@@ -469,7 +559,25 @@ int pcx_png_read(std::FILE* file, PcxPngSheet* sheet, PcxRefusal* why)
     png_destroy_read_struct(&read->png, &read->info, nullptr);
     std::free(read->pixels);
     std::free(read->rgba);
+    std::free(read->row);
+    std::free(read->numbers);
     pcx_exact_end(&read->colours);
     std::free(read);
     return result;
+}
+
+int pcx_png_read(std::FILE* file, PcxPngSheet* sheet, PcxRefusal* why)
+{
+    if (file == nullptr || sheet == nullptr) return -1;
+    sheet->image.pixels = nullptr;
+    sheet->image.encoded = nullptr;
+    sheet->true_colour = false;
+    sheet->colour_count = 0;
+    return pcx_png_run(file, sheet, nullptr, why);
+}
+
+int pcx_png_check(std::FILE* file, PcxRowCheck* check)
+{
+    if (file == nullptr || check == nullptr) return -1;
+    return pcx_png_run(file, nullptr, check, nullptr);
 }

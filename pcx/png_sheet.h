@@ -49,3 +49,13 @@ struct PcxPngSheet {
 // pixels that cannot be allocated. A failed read holds nothing. The caller
 // closes the file, which may have been read past its end chunk.
 int pcx_png_read(std::FILE* file, PcxPngSheet* sheet, PcxRefusal* why);
+
+// The watch's check of the PNG whose signature has just been read from
+// `file` (pcx/pcx.h): 0 when pcx_png_read would take it, -1 otherwise,
+// every row read into one row's buffer and dropped, each pass of an
+// interlaced picture as libpng reads it, so that it costs a row of memory
+// and libpng's own buffers whatever the picture's size. A true-colour
+// picture's colours are counted up to check->colour_limit + 1, its rows
+// read to the end whatever the count. `check` gets what it found. Prints nothing; it
+// shares no state with any other read, and may run beside one.
+int pcx_png_check(std::FILE* file, PcxRowCheck* check);

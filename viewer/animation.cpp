@@ -27,6 +27,9 @@ constexpr int32_t START_SPEED = 10;
 constexpr int32_t SEQUENCE_FULL = SEQUENCE_SIZE - 1;
 constexpr double NEEDLE_LENGTH = 10.0;
 
+// Kept for animation_mode alone: the loops themselves know where they are.
+int32_t current_mode = MODE_IDLE;
+
 // Slower speeds draw the needle in darker colours: 15 down to 5.
 uint8_t needle_colour() { return uint8_t(15 - speed / 7); }
 
@@ -55,6 +58,7 @@ bool has_tile_entry()
 
 void record_sequence()
 {
+    current_mode = MODE_RECORDING;
     toggle_button(RECORD_BUTTON);
     present_frame();
     sequence[0] = uint8_t(KEY_QUADRANT_1 + current_quadrant);
@@ -77,10 +81,12 @@ void record_sequence()
     toggle_button(RECORD_BUTTON);
     flash_button(STOP_BUTTON);
     kbd_release_oneshots();
+    current_mode = MODE_IDLE;
 }
 
 void play_sequence()
 {
+    current_mode = MODE_PLAYING;
     toggle_button(PLAY_BUTTON);
     present_frame();
     sequence_pos = 0;
@@ -112,7 +118,10 @@ void play_sequence()
     toggle_button(PLAY_BUTTON);
     flash_button(STOP_BUTTON);
     kbd_release_oneshots();
+    current_mode = MODE_IDLE;
 }
+
+int32_t animation_mode() { return current_mode; }
 
 void toggle_loop()
 {

@@ -15,6 +15,16 @@ extern int32_t speed;
 // 1: playback goes on from the start when it reaches the end.
 extern int32_t looping;
 
+// The viewer's three modes: the main loop (idle, its screens included),
+// recording and playing.
+constexpr int32_t MODE_IDLE = 0;
+constexpr int32_t MODE_RECORDING = 1;
+constexpr int32_t MODE_PLAYING = 2;
+
+// The mode the viewer is in, for those outside who press its keys (the
+// host's --watch): a key means something else in each.
+int32_t animation_mode();
+
 // The record command: its own loop until stop, Esc or a full buffer.
 void record_sequence();
 

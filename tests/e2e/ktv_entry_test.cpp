@@ -76,6 +76,8 @@ TEST(KtvEntry, ANameTooLongForTheBufferIsRefusedNotCut)
     } too_long[] = {
         {std::string(96, 'a'), "at most 99 characters once .pcx is added"},
         {std::string(96, 'a') + ".pcx", "at most 99 characters"},
+        // In a folder, only a name too long itself is refused.
+        {"art/" + std::string(96, 'a') + ".pcx", "at most 99 characters"},
     };
     for (const auto& c : too_long) {
         const ChildResult r = ktv({"--headless", c.name}, dir);

@@ -1,10 +1,11 @@
 // ktv --watch while the test saves the sheet: the thumbnail and the palette
 // show the new sheet once ktv has reloaded it. ktv drops the key while it
-// plays a sequence, so a save then shows when playback ends; its help
-// screen takes the key for "close", and the new sheet follows; both also
-// while someone else keeps reading the file, which is no reload; ten saves
-// in 100 ms light the reload button once; the sheet's folder removed and
-// made again is watched again.
+// plays a sequence without the loop or records one, so a save then shows
+// when that ends; a looped playback is stopped, reloaded and played again
+// on the new sheet; its help screen takes the key for "close", and the new
+// sheet follows; also while someone else keeps reading the file, which is
+// no reload; ten saves in 100 ms light the reload button once; the sheet's
+// folder removed and made again is watched again.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -200,9 +201,122 @@ TEST_P(KtvWatchDroppedKey, ASaveDuringTheHelpScreenClosesItAndShowsTheNewSheet)
     EXPECT_LE(shown, saved_by + QUIET_FRAMES + 2 * SCREEN_FADE + 2 * REPEAT_FRAMES + MARGIN);
 }
 
+// A looped playback would never end for a dropped key to come again: the
+// watch stops it, reloads and plays it again, by ktv's own keys. Within the
+// quiet time and half a second of the save the loop runs again from its
+// first entry on the new sheet, every frame as ktv draws it with the
+// sequence, the speed, the loop and the colour scheme it had.
+TEST_P(KtvWatchDroppedKey, ASaveDuringALoopedPlaybackPlaysTheLoopAgainOnTheNewSheet)
+{
+    const Sheets s;
+    constexpr int SCHEME = 2;
+    constexpr int SPEED = START_SPEED + 1;
+    constexpr int TILE_FRAMES = SPEED + 1;
+    const char* tiles[] = {"q", "w", "e", "r"};
+    Script script;
+    script.at(25, "key tap f2").at(30, "key tap minus").at(35, "key tap rbracket");
+    int frame = 37;
+    for (const char* t : tiles) {
+        script.at(frame, std::string("key tap ") + t);
+        frame += 2;
+    }
+    script.at(frame, "key tap lbracket").at(frame + 4, "key tap capslock");
+    const int play = frame + 8;
+    script.at(play, "key tap p");
+    const int save_after = play + 30;
+    constexpr int HALF_SECOND_FRAMES = 35;
+    const int within = QUIET_FRAMES + HALF_SECOND_FRAMES + SHOT_EVERY;
+    const int loop_frames = 4 * TILE_FRAMES;
+    const int end = save_after + within + loop_frames + 3 * MARGIN;
+    std::vector<int> frames;
+    for (int f = play; f <= end; ++f) {
+        script.shot(f);
+        frames.push_back(f);
+    }
+
+    WatchRun w("watch-loop", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE);
+    ASSERT_TRUE(w.wait_for_shot(save_after));
+    save_styles()[2].save(w.sheet, pcx_fixture_bytes(s.new_fixture));
+    start_reading(w.sheet);
+    const int saved_by = w.latest_shot(frames);
+    ASSERT_LE(saved_by + within + loop_frames, end) << "the save came too late for the run to show the loop";
+    const ChildResult& result = finish(w);
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    // The loop as ktv draws it, on either sheet, `j` frames into its first
+    // tile (entry 0, the quadrant key, takes no frame).
+    const auto loop_frame = [&](const Picture& sheet, int j) {
+        PanelModel model(sheet);
+        model.set_speed(SPEED);
+        model.key(tile_named(tiles[(j / TILE_FRAMES) % 4]).key);
+        return panel_frame(model, SCHEME, Pointer{}, {PLAY_BUTTON, LOOP_BUTTON});
+    };
+    KtvRun run;
+    run.dir = w.dir;
+    const int old_first = play + 2;
+    for (int f = old_first; f <= saved_by; ++f)
+        EXPECT_TRUE(same_pixels(loop_frame(s.old_sheet, f - old_first), run.shot(f))) << "frame " << f;
+    int again = 0;
+    for (int f = saved_by + 1; f <= end && again == 0; ++f)
+        if (same_pixels(loop_frame(s.new_sheet, 0), run.shot(f))) again = f;
+    ASSERT_NE(again, 0) << "the loop never ran again on the new sheet";
+    EXPECT_LE(again, saved_by + within);
+    for (int f = again; f < again + loop_frames + TILE_FRAMES; ++f) {
+        const PngPicture shot = run.shot(f);
+        EXPECT_TRUE(same_pixels(loop_frame(s.new_sheet, f - again), shot)) << "frame " << f;
+        EXPECT_TRUE(same_palette(s.new_sheet.palette, shot)) << "frame " << f;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, KtvWatchDroppedKey,
                          testing::Values(Readers{"Alone", false}, Readers{"ReadByAnother", true}),
                          [](const testing::TestParamInfo<Readers>& r) { return std::string(r.param.name); });
+
+// Whether the button shows pressed on the panel in its own colours.
+bool lit(const PngPicture& shot, const Rect& button)
+{
+    std::vector<uint8_t> lit_panel = panel_art().pixels;
+    xor_rect(lit_panel, button);
+    for (int y = button.y0; y <= button.y1; ++y)
+        for (int x = button.x0; x <= button.x1; ++x)
+            if (shot.pixels[size_t(y) * W + size_t(x)] != lit_panel[size_t(y) * W + size_t(x)]) return false;
+    return true;
+}
+
+// The loop on does not make a recording a looped playback: the key is
+// dropped as ever, the recording goes on to its own stop, and the save is
+// shown after it.
+TEST(KtvWatch, ASaveDuringARecordingIsShownWhenTheRecordingEnds)
+{
+    const Sheets s;
+    Script script;
+    script.at(25, "key tap capslock").at(30, "key tap rbracket").at(32, "key tap q");
+    const int save_after = FIRST_LOOP_FRAME + 18;
+    const int stop = save_after + QUIET_FRAMES + 3 * REPEAT_FRAMES;
+    script.at(stop, "key tap lbracket");
+    const int end = stop + REPEAT_FRAMES + 2 * MARGIN;
+    const std::vector<int> frames = shots_until(script, end);
+
+    WatchRun w("watch-record", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE);
+    ASSERT_TRUE(w.wait_for_shot(save_after));
+    save_styles()[1].save(w.sheet, pcx_fixture_bytes(s.new_fixture));
+    const int saved_by = w.latest_shot(frames);
+    EXPECT_LT(saved_by + QUIET_FRAMES + MARGIN, stop) << "the save came too late to fall into the recording";
+    const ChildResult& result = w.finish();
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    KtvRun run;
+    run.dir = w.dir;
+    for (int f : frames) {
+        if (f <= 31 || f > stop) continue;
+        const PngPicture shot = run.shot(f);
+        EXPECT_TRUE(lit(shot, RECORD_BUTTON)) << "frame " << f << ": still recording";
+        EXPECT_TRUE(shows_sheet(shot, s.old_sheet)) << "frame " << f << ": during the recording";
+    }
+    const int shown = first_showing(run, frames, stop, s.new_sheet);
+    ASSERT_NE(shown, 0) << "never reloaded";
+    EXPECT_LE(shown, stop + REPEAT_FRAMES + MARGIN);
+}
 
 // Each reload lights the reload button while it loads: counted in every
 // frame from the burst on.
@@ -228,21 +342,41 @@ TEST(KtvWatch, TenSavesIn100MillisecondsGiveOneReload)
 
     KtvRun run;
     run.dir = w.dir;
-    std::vector<uint8_t> lit_button = panel_art().pixels;
-    xor_rect(lit_button, RELOAD_BUTTON);
     int reloads = 0;
     bool was_lit = false;
     for (int f : frames) {
-        const PngPicture shot = run.shot(f);
-        bool lit = true;
-        for (int y = RELOAD_BUTTON.y0; y <= RELOAD_BUTTON.y1; ++y)
-            for (int x = RELOAD_BUTTON.x0; x <= RELOAD_BUTTON.x1; ++x)
-                lit = lit && shot.pixels[size_t(y) * W + size_t(x)] == lit_button[size_t(y) * W + size_t(x)];
-        reloads += lit && !was_lit;
-        was_lit = lit;
+        const bool now_lit = lit(run.shot(f), RELOAD_BUTTON);
+        reloads += now_lit && !was_lit;
+        was_lit = now_lit;
     }
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(shows_sheet(run.shot(END), s.new_sheet));
+}
+
+// A sheet whose path is longer than ktv keeps a name: the run goes on in
+// its folder, and the watch, set up after the move, watches the sheet there
+// while the shots go where the run started.
+TEST(KtvWatch, ASheetInAFolderOfALongPathIsWatchedThere)
+{
+    const Sheets s;
+    constexpr int SAVE_AT = FIRST_LOOP_FRAME + 10;
+    Script script;
+    const std::vector<int> frames = shots_until(script, SAVE_AT + QUIET_FRAMES + 2 * MARGIN);
+    const std::string sheet_name = std::string(100, 'f') + "/sheet.pcx";
+
+    WatchRun w("watch-long", KTV_BIN, pcx_fixture_bytes(s.old_fixture), script.text(), NO_MOUSE, "", sheet_name);
+    ASSERT_TRUE(w.wait_for_shot(SAVE_AT));
+    write_file(w.sheet, pcx_fixture_bytes(s.new_fixture));
+    const int saved_by = w.latest_shot(frames);
+    const ChildResult& result = w.finish();
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    KtvRun run;
+    run.dir = w.dir;
+    EXPECT_TRUE(shows_sheet(run.shot(FIRST_LOOP_FRAME), s.old_sheet));
+    const int shown = first_showing(run, frames, saved_by, s.new_sheet);
+    ASSERT_NE(shown, 0) << "never reloaded";
+    EXPECT_LE(shown, saved_by + QUIET_FRAMES + MARGIN);
 }
 
 // A checkout or a sync tool takes the sheet's folder away and puts it back:

@@ -364,5 +364,35 @@ TEST(Sheets, WatchWithAGridShowsAnRgbaSheetSavedAgainCutIntoTiles)
     EXPECT_TRUE(same_colours(new_made.eight, run.shot(END)));
 }
 
+// A complete save that the rules refuse is reloaded all the same: the
+// reload says why, and the sheet shown stays.
+TEST(Sheets, WatchOfASaveWithTooManyColoursSaysWhyAndKeepsTheSheet)
+{
+    const Kind rgba = {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false};
+    const Grid strip = {32, 32};
+    const Rgba before = frames_of(rgba, 32, 12, 1);
+    Rgba crowded = before;
+    for (size_t i = 0; i < 300; ++i) crowded.pixels[i] = {uint8_t(i), uint8_t(i >> 8), 77, 255};
+    const Made old_made = made_by(exact_model(before, 32, panel_eight_bits(), panel_palette()), &strip, ktv_tiles(),
+                                  512, 384);
+    const int SAVE_AT = FIRST_LOOP_FRAME + 10, END = SAVE_AT + 120;
+    Script script;
+    script.at(FIRST_LOOP_FRAME, "key tap w").shot(SAVE_AT).shot(END);
+    WatchRun w("watch-crowded", KTV_BIN, png_encode(plan_of(rgba, before)), script.text(),
+               {"--no-mouse", "--grid", "32x32"});
+    ASSERT_TRUE(w.wait_for_shot(SAVE_AT));
+    save_styles()[2].save(w.sheet, png_encode(plan_of(rgba, crowded)));
+    const ChildResult& result = w.finish();
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("ktv: sheet.pcx: 30"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" colours; at most 224 fit beside the panel's"), std::string::npos) << result.err;
+    KtvRun run;
+    run.dir = w.dir;
+    PanelModel panel(picture_from(old_made.pixels, 512, 384, old_made.eight));
+    panel.key(17);
+    EXPECT_TRUE(same_pixels(panel.frame(), run.shot(END)));
+    EXPECT_TRUE(same_colours(old_made.eight, run.shot(END)));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -179,8 +179,8 @@ TEST(HostOptions, HelpListsEveryOptionAndTheUsage)
                                "--cells FIRST[-LAST]", "--panel-colours", "--vga-colours", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     // The window's own keys, and what a sheet may be.
-    for (const char* words : {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "PNG files of any kind", "--grid 32x32",
-                              "--grid 16x16+1+1,1", "--grid 48x48"})
+    for (const char* words : {"Alt+Enter", "F12", "ktv-YYYYMMDD-HHMMSS.gif", "Shift+F12", "ktv-view-YYYYMMDD-HHMMSS.gif",
+                              "PNG files of any kind", "--grid 32x32", "--grid 16x16+1+1,1", "--grid 48x48"})
         EXPECT_NE(help.find(words), std::string::npos) << words;
     // It reads in an 80-column terminal.
     for (size_t at = 0, end = 0; at < help.size(); at = end + 1) {

@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/watch.h"
@@ -170,6 +173,44 @@ TEST(WatchRules, ReloadsOtherThanAfterAKeyChangeNothing)
     EXPECT_TRUE(r.due(1000 + QUIET));
 }
 
+// A check takes its time: the key comes with its answer, unless the file
+// changed, the program reloaded or the folder went while it ran.
+TEST(WatchRules, ACheckThatTakesItsTimeGivesTheKeyWithItsAnswerUnlessItIsStale)
+{
+    WatchRules r;
+    r.changed(0);
+    EXPECT_FALSE(r.check_due(QUIET - 1));
+    ASSERT_TRUE(r.check_due(QUIET));
+    EXPECT_FALSE(r.check_due(QUIET + 1)) << "one check at a time";
+    EXPECT_TRUE(r.checked(QUIET + 40, true));
+    EXPECT_FALSE(r.check_due(QUIET + 40 + REPEAT - 1)) << "the repeat counts from the key";
+    ASSERT_TRUE(r.check_due(QUIET + 40 + REPEAT));
+    r.reloaded();
+    EXPECT_FALSE(r.checked(QUIET + 50 + REPEAT, true)) << "the program took the key while the repeat was checked";
+    EXPECT_FALSE(r.check_due(100000));
+
+    // Saved again while the file was read: the new save has its quiet time.
+    r.changed(10000);
+    ASSERT_TRUE(r.check_due(10000 + QUIET));
+    r.changed(10000 + QUIET + 10);
+    EXPECT_FALSE(r.checked(10000 + QUIET + 20, true));
+    EXPECT_FALSE(r.check_due(10000 + 2 * QUIET + 9));
+    ASSERT_TRUE(r.check_due(10000 + 2 * QUIET + 10));
+    EXPECT_TRUE(r.checked(10000 + 2 * QUIET + 20, true));
+    r.reloaded();
+
+    // The folder went while the file was read; back, it is a save.
+    r.changed(20000);
+    ASSERT_TRUE(r.check_due(20000 + QUIET));
+    r.folder_lost(20000 + QUIET + 5);
+    EXPECT_FALSE(r.checked(20000 + QUIET + 10, true));
+    r.folder_found(30000);
+    ASSERT_TRUE(r.check_due(30000 + QUIET));
+    EXPECT_FALSE(r.checked(30000 + QUIET + 10, false)) << "not whole";
+    EXPECT_FALSE(r.check_due(40000));
+    EXPECT_FALSE(r.checked(40000, true)) << "no check was due";
+}
+
 // ---------------------------------------------------------------- a real folder
 
 std::string sheet_bytes(int seed)
@@ -181,6 +222,17 @@ std::string sheet_bytes(int seed)
 
 // The program's side of the watch, as ktv and kinetta give it.
 bool sheet_whole(const char* path) { return pcx_check_whole(path) == 0; }
+
+// The watch asked at now_ms, as a retrace asks it. A check it begins has
+// its answer taken at a later call: here at the same time, once the check
+// is over, so that the clock stays the test's.
+bool due(SheetWatch& watch, int64_t now_ms)
+{
+    if (watch.key_due(now_ms)) return true;
+    if (!watch.checking()) return false;
+    watch.wait_for_check();
+    return watch.key_due(now_ms);
+}
 
 // What the program does on the key: it loads the file again, through
 // pcx_load.
@@ -199,11 +251,11 @@ void expect_a_key_after_each_save(SheetWatch& watch, const std::string& saved, c
 {
     for (const SaveStyle& style : save_styles()) {
         style.save(saved, sheet_bytes(int(t)));
-        EXPECT_FALSE(watch.key_due(t)) << style.name;
-        EXPECT_FALSE(watch.key_due(t + QUIET - 1)) << style.name;
-        EXPECT_TRUE(watch.key_due(t + QUIET)) << style.name;
+        EXPECT_FALSE(due(watch, t)) << style.name;
+        EXPECT_FALSE(due(watch, t + QUIET - 1)) << style.name;
+        EXPECT_TRUE(due(watch, t + QUIET)) << style.name;
         program_reloads(loaded);
-        EXPECT_FALSE(watch.key_due(t + QUIET + REPEAT)) << style.name << ": reloaded, no more keys";
+        EXPECT_FALSE(due(watch, t + QUIET + REPEAT)) << style.name << ": reloaded, no more keys";
         t += 10000;
     }
 }
@@ -233,15 +285,15 @@ TEST_F(SheetWatchTest, EverySaveStyleGivesTheKeyAfterTheQuietTime)
 TEST_F(SheetWatchTest, NeitherTheWatchsOwnReadNorAnotherReaderIsAReload)
 {
     write_file(path_, sheet_bytes(1));
-    EXPECT_FALSE(watch_.key_due(0));
-    ASSERT_TRUE(watch_.key_due(QUIET));
-    EXPECT_TRUE(watch_.key_due(QUIET + REPEAT)) << "the program has not loaded the file";
+    EXPECT_FALSE(due(watch_, 0));
+    ASSERT_TRUE(due(watch_, QUIET));
+    EXPECT_TRUE(due(watch_, QUIET + REPEAT)) << "the program has not loaded the file";
     std::FILE* f = std::fopen(path_.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    EXPECT_TRUE(watch_.key_due(QUIET + 2 * REPEAT)) << "someone else read the file";
+    EXPECT_TRUE(due(watch_, QUIET + 2 * REPEAT)) << "someone else read the file";
     program_reloads(path_);
-    EXPECT_FALSE(watch_.key_due(QUIET + 3 * REPEAT));
+    EXPECT_FALSE(due(watch_, QUIET + 3 * REPEAT));
 }
 
 // The program may load the sheet and the next save come before the watch
@@ -249,12 +301,12 @@ TEST_F(SheetWatchTest, NeitherTheWatchsOwnReadNorAnotherReaderIsAReload)
 TEST_F(SheetWatchTest, ASaveRightAfterTheReloadGetsAKeyOfItsOwn)
 {
     write_file(path_, sheet_bytes(1));
-    ASSERT_FALSE(watch_.key_due(0));
-    ASSERT_TRUE(watch_.key_due(QUIET));
+    ASSERT_FALSE(due(watch_, 0));
+    ASSERT_TRUE(due(watch_, QUIET));
     program_reloads(path_);
     write_file(path_, sheet_bytes(2));
-    EXPECT_FALSE(watch_.key_due(QUIET + 1));
-    EXPECT_TRUE(watch_.key_due(2 * QUIET + 1));
+    EXPECT_FALSE(due(watch_, QUIET + 1));
+    EXPECT_TRUE(due(watch_, 2 * QUIET + 1));
 }
 
 TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
@@ -272,9 +324,9 @@ TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
     int64_t t = 0;
     for (const auto& c : cut) {
         write_file(path_, c.bytes);
-        EXPECT_FALSE(watch_.key_due(t)) << c.what;
-        EXPECT_FALSE(watch_.key_due(t + QUIET)) << c.what;
-        EXPECT_FALSE(watch_.key_due(t + QUIET + 5000)) << c.what;
+        EXPECT_FALSE(due(watch_, t)) << c.what;
+        EXPECT_FALSE(due(watch_, t + QUIET)) << c.what;
+        EXPECT_FALSE(due(watch_, t + QUIET + 5000)) << c.what;
         t += 10000;
     }
     // The rest written: the save is complete.
@@ -283,14 +335,14 @@ TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
     const std::string rest = whole.substr(cut[3].bytes.size());
     ASSERT_EQ(std::fwrite(rest.data(), 1, rest.size(), f), rest.size());
     std::fclose(f);
-    EXPECT_FALSE(watch_.key_due(t));
-    EXPECT_TRUE(watch_.key_due(t + QUIET));
+    EXPECT_FALSE(due(watch_, t));
+    EXPECT_TRUE(due(watch_, t + QUIET));
 
     ASSERT_EQ(std::remove(path_.c_str()), 0);
     t += 10000;
-    EXPECT_FALSE(watch_.key_due(t));
-    EXPECT_FALSE(watch_.key_due(t + QUIET));
-    EXPECT_FALSE(watch_.key_due(t + QUIET + REPEAT)) << "no key for a sheet that is not there";
+    EXPECT_FALSE(due(watch_, t));
+    EXPECT_FALSE(due(watch_, t + QUIET));
+    EXPECT_FALSE(due(watch_, t + QUIET + REPEAT)) << "no key for a sheet that is not there";
 }
 
 // The folder removed and made again: the watch says it lost the folder,
@@ -298,18 +350,18 @@ TEST_F(SheetWatchTest, AHalfWrittenOrDeletedSheetGetsNoKey)
 TEST_F(SheetWatchTest, AFolderRemovedAndMadeAgainIsWatchedAgain)
 {
     std::filesystem::remove_all(dir_);
-    EXPECT_FALSE(watch_.key_due(1000));
+    EXPECT_FALSE(due(watch_, 1000));
     EXPECT_FALSE(watch_.watching());
     EXPECT_EQ(watch_.folder_losses(), 1u);
     ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
-    EXPECT_FALSE(watch_.key_due(1000 + LOOK - 1));
+    EXPECT_FALSE(due(watch_, 1000 + LOOK - 1));
     EXPECT_FALSE(watch_.watching()) << "looked for again only after the look-again time";
-    EXPECT_FALSE(watch_.key_due(1000 + LOOK));
+    EXPECT_FALSE(due(watch_, 1000 + LOOK));
     EXPECT_TRUE(watch_.watching());
-    EXPECT_FALSE(watch_.key_due(1000 + LOOK + QUIET)) << "no sheet in the folder yet";
+    EXPECT_FALSE(due(watch_, 1000 + LOOK + QUIET)) << "no sheet in the folder yet";
     write_file(path_, sheet_bytes(4));
-    EXPECT_FALSE(watch_.key_due(10000));
-    EXPECT_TRUE(watch_.key_due(10000 + QUIET));
+    EXPECT_FALSE(due(watch_, 10000));
+    EXPECT_TRUE(due(watch_, 10000 + QUIET));
     program_reloads(path_);
     expect_a_key_after_each_save(watch_, path_, path_, 20000);
     EXPECT_EQ(watch_.folder_losses(), 1u);
@@ -321,18 +373,18 @@ TEST_F(SheetWatchTest, AFolderMovedAwayIsLostAndMovedBackIsASave)
 {
     const std::string away = dir_ + ".away";
     ASSERT_EQ(std::rename(dir_.c_str(), away.c_str()), 0);
-    EXPECT_FALSE(watch_.key_due(0));
+    EXPECT_FALSE(due(watch_, 0));
     EXPECT_FALSE(watch_.watching());
     write_file(away + "/sheet.pcx", sheet_bytes(5));
-    EXPECT_FALSE(watch_.key_due(LOOK));
-    EXPECT_FALSE(watch_.key_due(LOOK + QUIET));
+    EXPECT_FALSE(due(watch_, LOOK));
+    EXPECT_FALSE(due(watch_, LOOK + QUIET));
     ASSERT_EQ(std::rename(away.c_str(), dir_.c_str()), 0);
-    EXPECT_FALSE(watch_.key_due(2 * LOOK));
+    EXPECT_FALSE(due(watch_, 2 * LOOK));
     EXPECT_TRUE(watch_.watching());
-    EXPECT_FALSE(watch_.key_due(2 * LOOK + QUIET - 1));
-    EXPECT_TRUE(watch_.key_due(2 * LOOK + QUIET));
+    EXPECT_FALSE(due(watch_, 2 * LOOK + QUIET - 1));
+    EXPECT_TRUE(due(watch_, 2 * LOOK + QUIET));
     program_reloads(path_);
-    EXPECT_FALSE(watch_.key_due(2 * LOOK + QUIET + REPEAT));
+    EXPECT_FALSE(due(watch_, 2 * LOOK + QUIET + REPEAT));
     EXPECT_EQ(watch_.folder_losses(), 1u);
 }
 
@@ -346,22 +398,22 @@ TEST_F(SheetWatchTest, AFolderRemovedAmongEventsLostIsLostAllTheSame)
     // Each new file is two events: created, and closed after writing.
     for (int i = 0; i < queued / 2 + 100; ++i) write_file(dir_ + "/f" + std::to_string(i), "");
     std::filesystem::remove_all(dir_);
-    EXPECT_FALSE(watch_.key_due(0));
+    EXPECT_FALSE(due(watch_, 0));
     EXPECT_FALSE(watch_.watching());
     EXPECT_EQ(watch_.folder_losses(), 1u);
     ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
     write_file(path_, sheet_bytes(6));
-    EXPECT_FALSE(watch_.key_due(LOOK));
+    EXPECT_FALSE(due(watch_, LOOK));
     EXPECT_TRUE(watch_.watching());
-    EXPECT_TRUE(watch_.key_due(LOOK + QUIET)) << "the sheet found there is a save";
+    EXPECT_TRUE(due(watch_, LOOK + QUIET)) << "the sheet found there is a save";
 }
 
 TEST_F(SheetWatchTest, OtherFilesInTheFolderAreNotTheSheet)
 {
     write_file(dir_ + "/other.pcx", sheet_bytes(3));
     write_file(dir_ + "/sheet.pcx.bak", sheet_bytes(3));
-    EXPECT_FALSE(watch_.key_due(0));
-    EXPECT_FALSE(watch_.key_due(QUIET));
+    EXPECT_FALSE(due(watch_, 0));
+    EXPECT_FALSE(due(watch_, QUIET));
 }
 
 // inotify reports a save in the folder and under the name of the file
@@ -376,6 +428,76 @@ TEST(SheetWatch, ASheetThatIsALinkIsWatchedWhereTheLinkLeads)
     std::string reason;
     ASSERT_TRUE(watch.start(dir + "/sheet.pcx", reason)) << reason;
     expect_a_key_after_each_save(watch, dir + "/real/sheet.pcx", dir + "/sheet.pcx");
+}
+
+// A check held until the test lets it answer, noting the thread it runs on.
+struct HeldCheck {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    bool held = true;
+    std::thread::id thread;
+
+    static HeldCheck& the()
+    {
+        static HeldCheck check;
+        return check;
+    }
+
+    static bool whole(const char* path)
+    {
+        HeldCheck& c = the();
+        std::unique_lock<std::mutex> lock(c.mutex);
+        ++c.entered;
+        c.thread = std::this_thread::get_id();
+        c.changed.notify_all();
+        c.changed.wait(lock, [&c] { return !c.held; });
+        return pcx_check_whole(path) == 0;
+    }
+
+    void wait_until_entered(int times)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return entered >= times; });
+    }
+
+    void let_go()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = false;
+        changed.notify_all();
+    }
+};
+
+// The retraces go on while the file is read, on a thread that is not
+// theirs, and a save that comes meanwhile makes the answer stale.
+TEST(SheetWatch, TheCheckRunsBesideTheRetracesAndASaveMeanwhileTakesTheKeyBack)
+{
+    const std::string dir = make_temp_dir("watch");
+    const std::string path = dir + "/sheet.pcx";
+    write_file(path, sheet_bytes(0));
+    SheetWatch watch(pcx_load_count, HeldCheck::whole);
+    std::string reason;
+    ASSERT_TRUE(watch.start(path, reason)) << reason;
+    HeldCheck& check = HeldCheck::the();
+    write_file(path, sheet_bytes(1));
+    EXPECT_FALSE(watch.key_due(0));
+    EXPECT_FALSE(watch.key_due(QUIET)) << "the check begins; its answer comes later";
+    check.wait_until_entered(1);
+    EXPECT_NE(check.thread, std::this_thread::get_id());
+    for (int64_t t = QUIET; t < QUIET + 2 * REPEAT; t += 14) {
+        EXPECT_FALSE(watch.key_due(t));
+        EXPECT_TRUE(watch.checking());
+    }
+    write_file(path, sheet_bytes(2));
+    check.let_go();
+    watch.wait_for_check();
+    const int64_t read = QUIET + 2 * REPEAT;
+    EXPECT_FALSE(watch.key_due(read)) << "saved again while the file was read";
+    EXPECT_FALSE(watch.checking());
+    EXPECT_FALSE(due(watch, read + QUIET - 1));
+    EXPECT_TRUE(due(watch, read + QUIET));
+    EXPECT_EQ(check.entered, 2);
 }
 
 TEST(SheetWatch, AFolderThatCannotBeWatchedIsNamed)

@@ -183,6 +183,25 @@ protected:
         return close_to(png_rgb_at(picture, x, y), colour);
     }
 
+    // The middle of what is drawn on the X screen, when anything is.
+    bool drawn_middle(int& x, int& y)
+    {
+        const std::string shot = dir_ + "/screen.png";
+        if (x_tool({import_, "-window", "root", "png24:" + shot}).status != 0) return false;
+        PngPicture picture;
+        if (!png_read_rgb(shot, picture)) return false;
+        int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
+        for (int py = 0; py < picture.height; ++py)
+            for (int px = 0; px < picture.width; ++px)
+                if (!close_to(png_rgb_at(picture, px, py), Rgb{0, 0, 0})) {
+                    x0 = std::min(x0, px), y0 = std::min(y0, py);
+                    x1 = std::max(x1, px), y1 = std::max(y1, py);
+                }
+        x = (x0 + x1) / 2;
+        y = (y0 + y1) / 2;
+        return x1 >= 0;
+    }
+
     bool read_geometry(const std::string& window)
     {
         const ChildResult r = xdotool({"getwindowgeometry", "--shell", window});
@@ -199,6 +218,16 @@ protected:
             if (key == "HEIGHT") win_h_ = value;
         }
         return r.status == 0 && win_w_ > 0 && win_h_ > 0;
+    }
+
+    // How often the host has said `text` on the standard error of the run
+    // open_window started with `tag`.
+    int times_said(const std::string& tag, const std::string& text) const
+    {
+        const std::string err = file_bytes(dir_ + "/" + tag + ".err");
+        int times = 0;
+        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++times;
+        return times;
     }
 
     // Window coordinates of the centre of a probe screen pixel.
@@ -307,8 +336,9 @@ TEST_F(WindowTest, TapsQuickerThanAFrameStillReachTheProgram)
 // F12 records the display, the whole of it at scale 2, into a file named
 // for the program and the time in the working directory, says so, and
 // never reaches the program: the probe's lamp for keys it has no use for
-// stays off while F12 is held, and lights for another key.
-TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
+// stays off while F12 is held, and lights for another key. Shift+F12 does
+// the same for the program's view alone, at scale 4, into a file of its own.
+TEST_F(WindowTest, F12RecordsTheDisplayAndShiftF12TheViewIntoGifsAndNeitherReachesTheProgram)
 {
     Process probe;
     const std::string window = open_window(probe, {KTV_PROBE_BIN}, "probe", "^probe$");
@@ -316,13 +346,7 @@ TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
     ASSERT_TRUE(eventually([&] { return screen_shows(100, 5, GREEN) && screen_shows(315, 195, GREY); }));
     ASSERT_TRUE(point_at(window, 200, 120));
     xdotool({"windowfocus", window});
-    // How often the host has said `text` on standard error.
-    const auto said = [&](const std::string& text) {
-        const std::string err = file_bytes(dir_ + "/probe.err");
-        int times = 0;
-        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++times;
-        return times;
-    };
+    const auto said = [&](const std::string& text) { return times_said("probe", text); };
 
     ASSERT_EQ(xdotool({"keydown", "F12"}).status, 0);
     EXPECT_TRUE(eventually([&] { return said("probe: recording the display to " + dir_ + "/probe-") == 1; }));
@@ -336,6 +360,18 @@ TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
     ASSERT_EQ(xdotool({"key", "F12"}).status, 0);
     EXPECT_TRUE(eventually([&] { return said("probe: recorded ") == 1; }));
 
+    ASSERT_EQ(xdotool({"keydown", "shift"}).status, 0);
+    ASSERT_EQ(xdotool({"keydown", "F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] {
+        return said("probe: recording the view to " + dir_ + "/probe-view-") == 1 && said("(Shift+F12 stops)") == 1;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(screen_shows(315, 195, GREY));
+    ASSERT_EQ(xdotool({"keyup", "F12"}).status, 0);
+    ASSERT_EQ(xdotool({"keyup", "shift"}).status, 0);
+    ASSERT_EQ(xdotool({"key", "shift+F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return said("probe: recorded ") == 2; }));
+
     // A second recording, still open when the program ends: kept.
     ASSERT_EQ(xdotool({"key", "F12"}).status, 0);
     EXPECT_TRUE(eventually([&] { return said("(F12 stops)") == 2; }));
@@ -345,13 +381,35 @@ TEST_F(WindowTest, F12RecordsTheDisplayIntoAGifAndNeverReachesTheProgram)
     xdotool({"keyup", "Escape"});
     EXPECT_EQ(status, 0) << file_bytes(dir_ + "/probe.err");
 
-    std::vector<std::string> gifs;
+    std::vector<std::string> gifs, view_gifs;
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
         const std::string name = entry.path().filename();
-        if (name.rfind("probe-", 0) == 0) gifs.push_back(name);
+        if (name.rfind("probe-view-", 0) == 0) view_gifs.push_back(name);
+        else if (name.rfind("probe-", 0) == 0) gifs.push_back(name);
     }
     std::sort(gifs.begin(), gifs.end());
     ASSERT_EQ(gifs.size(), 2u) << file_bytes(dir_ + "/probe.err");
+    ASSERT_EQ(view_gifs.size(), 1u) << file_bytes(dir_ + "/probe.err");
+    {
+        SCOPED_TRACE(view_gifs[0]);
+        EXPECT_TRUE(std::regex_match(view_gifs[0], std::regex(R"(probe-view-\d{8}-\d{6}\.gif)")));
+        GifAnimation gif;
+        std::string reason;
+        ASSERT_TRUE(gif_read(dir_ + "/" + view_gifs[0], gif, reason)) << reason;
+        EXPECT_EQ(gif.width, 256);
+        EXPECT_EQ(gif.height, 256);
+        ASSERT_FALSE(gif.frames.empty());
+        // The probe's view from (96, 0) as a player shows it: the green key
+        // bar, 10 rows, over the blue background, each pixel four by four.
+        for (const GifShown& f : gif_shown(gif)) {
+            ASSERT_EQ(f.rgb.size(), 256u * 256u * 3);
+            for (const int y : {0, 39, 40, 255})
+                for (const int x : {0, 255}) {
+                    const size_t at = 3 * (size_t(y) * 256 + size_t(x));
+                    EXPECT_EQ((Rgb{f.rgb[at], f.rgb[at + 1], f.rgb[at + 2]}), y < 40 ? GREEN : BLUE) << x << "," << y;
+                }
+        }
+    }
     for (const std::string& name : gifs) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(std::regex_match(name, std::regex(R"(probe-\d{8}-\d{6}(-\d+)?\.gif)")));
@@ -426,6 +484,34 @@ TEST_F(WindowTest, KtvShowsTheDemoSheetAndAnswersKeysAndClicks)
     EXPECT_TRUE(eventually([&] { return screen_shows(62 + dx, 41 + dy, tile_colour); }));
     xdotool({"keyup", "w"});
 
+    // Shift+F12 records the tile view alone, four times as large: tile W.
+    ASSERT_EQ(xdotool({"key", "shift+F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return times_said("ktv", "ktv: recording the view to " + dir_ + "/ktv-view-") == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(xdotool({"key", "shift+F12"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return times_said("ktv", "ktv: recorded ") == 1; }));
+    std::string view_gif;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        if (entry.path().filename().string().rfind("ktv-view-", 0) == 0) view_gif = entry.path();
+    GifAnimation gif;
+    std::string reason;
+    ASSERT_TRUE(gif_read(view_gif, gif, reason)) << reason << ": " << file_bytes(dir_ + "/ktv.err");
+    EXPECT_EQ(gif.width, 256);
+    EXPECT_EQ(gif.height, 256);
+    ASSERT_FALSE(gif.frames.empty());
+    const int sheet_width = sheet.header.xmax - sheet.header.xmin + 1;
+    int differing = 0;
+    for (const GifShown& f : gif_shown(gif)) {
+        ASSERT_EQ(f.rgb.size(), 256u * 256u * 3);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const size_t at = 3 * (size_t(y) * 256 + size_t(x));
+                const Rgb tile = shown_colour(sheet, sheet.pixels[(y / 4) * sheet_width + 64 + x / 4]);
+                differing += !close_to(Rgb{f.rgb[at], f.rgb[at + 1], f.rgb[at + 2]}, tile);
+            }
+    }
+    EXPECT_EQ(differing, 0);
+
     ASSERT_TRUE(point_at(window, qx, qy));
     ASSERT_EQ(xdotool({"mousedown", "1"}).status, 0);
     // Look beside the pointer, which now covers the click's own pixel.
@@ -493,6 +579,29 @@ TEST_F(WindowTest, KtvWatchingItsSheetShowsEachSavedVersion)
     pcx_free(&new_sheet);
 }
 
+// Started without a terminal, as from the desktop entry, a run that fails
+// shows its messages in a box and waits until the user closes it; standard
+// output has them as ever. The program never showed its window: whatever
+// the X screen shows is the box.
+TEST_F(WindowTest, ARunWithoutATerminalThatFailsShowsItsMessagesInABox)
+{
+    Process ktv;
+    ASSERT_TRUE(ktv.start({KTV_BIN, dir_ + "/missing.pcx"}, {display_, "SDL_VIDEODRIVER=x11"}, dir_ + "/ktv.out",
+                          dir_ + "/ktv.err", dir_));
+    int x = 0, y = 0;
+    ASSERT_TRUE(eventually([&] { return drawn_middle(x, y); })) << file_bytes(dir_ + "/ktv.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = -1;
+    EXPECT_FALSE(ktv.ended(status)) << "ended before the box was closed";
+    // Without a window manager the focus follows the pointer.
+    ASSERT_EQ(xdotool({"mousemove", std::to_string(x), std::to_string(y)}).status, 0);
+    ASSERT_EQ(xdotool({"key", "Return"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return ktv.ended(status); }));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(file_bytes(dir_ + "/ktv.out"), "Math Co-Processor Detected\n\nError loading " + dir_ + "/missing.pcx\n");
+    EXPECT_FALSE(drawn_middle(x, y)) << "the box is gone";
+}
+
 // A script in the window ends the run as it does headless: its `quit`
 // keeps the recording still open and names what the run never reached.
 TEST_F(WindowTest, AScriptsQuitEndsTheRunAsItDoesHeadless)
@@ -537,16 +646,16 @@ TEST_F(WindowTest, AScriptsQuitEndsTheRunAsItDoesHeadless)
     return ::testing::AssertionSuccess();
 }
 
-// The saved session's notes of F12 turned into the lines they give, the
-// recording going to `path`.
-std::string with_f12_recorded(const std::string& saved, const std::string& path)
+// The saved session's notes of the window's recording key (F12 or
+// Shift+F12) turned into the lines they give, the recording going to `path`.
+std::string with_recorded(const std::string& saved, const std::string& key, const std::string& path)
 {
     std::istringstream in(saved);
     std::string out;
     int notes = 0;
     for (std::string line; std::getline(in, line);) {
         const size_t as = line.find(", as would: ");
-        if (line.rfind("# F12: ", 0) == 0 && as != std::string::npos) {
+        if (line.rfind("# " + key + ": ", 0) == 0 && as != std::string::npos) {
             line = std::regex_replace(line.substr(as + 12), std::regex("FILE"), path);
             ++notes;
         }
@@ -568,10 +677,11 @@ bool read_recording(const std::string& path, GifAnimation& gif)
 // window recording its start and pressing a key, then the person: a
 // sequence recorded by keys, played and looped, sped up with a key held
 // until it repeats and slowed again, quadrants clicked, the pointer moved,
-// all of it recorded with F12. The saved script played headless, recording
-// where the window's script and F12 did, gives the same GIFs, frame for
+// all of it recorded with F12, then the playback's tile view with
+// Shift+F12. The saved script played headless, recording where the
+// window's script, F12 and Shift+F12 did, gives the same GIFs, frame for
 // frame and time for time; the program says the same, and F12 itself never
-// appears in the file.
+// appears in the file (Shift does, as the program's key).
 TEST_F(WindowTest, AKtvSessionSavedInTheWindowReplaysHeadlessFrameForFrame)
 {
     const std::string demo = std::string(KTV_SOURCE_DIR) + "/examples/demo.pcx";
@@ -601,9 +711,13 @@ TEST_F(WindowTest, AKtvSessionSavedInTheWindowReplaysHeadlessFrameForFrame)
         {"mousemove", "--window", window, at_pixel(300, 20)[0], at_pixel(300, 20)[1]},
         {"sleep", "0.5"},
         {"key", "F12"},
+        {"sleep", "0.1"},
+        {"key", "shift+F12"},
+        {"sleep", "0.5"},
+        {"key", "shift+F12"},
     };
     for (const auto& step : session) ASSERT_EQ(xdotool(step).status, 0) << step[0];
-    ASSERT_TRUE(eventually([&] { return said("ktv: recorded "); }));
+    ASSERT_TRUE(eventually([&] { return said("(Shift+F12 stops)") && times_said("ktv", "ktv: recorded ") == 2; }));
     // Esc ends the playback, the next one the program.
     ASSERT_EQ(xdotool({"key", "Escape"}).status, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -619,26 +733,37 @@ TEST_F(WindowTest, AKtvSessionSavedInTheWindowReplaysHeadlessFrameForFrame)
         EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
     EXPECT_EQ(saved.find(" f12"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("\nrecord"), std::string::npos) << "a recording is no input:\n" << saved;
-    std::string recording;
-    for (const std::string& name : file_names(dir_))
-        if (name.rfind("ktv-", 0) == 0) recording = dir_ + "/" + name;
+    std::string recording, view_recording;
+    for (const std::string& name : file_names(dir_)) {
+        if (name.rfind("ktv-view-", 0) == 0) view_recording = dir_ + "/" + name;
+        else if (name.rfind("ktv-", 0) == 0) recording = dir_ + "/" + name;
+    }
     ASSERT_FALSE(recording.empty());
+    ASSERT_FALSE(view_recording.empty());
 
-    const std::string replay_script = session_with(with_f12_recorded(saved, "replay.gif"),
-                                                   {{1, {"record replay-start.gif"}}, {40, {"record stop"}}});
+    const std::string recorded =
+        with_recorded(with_recorded(saved, "F12", "replay.gif"), "Shift+F12", "replay-view.gif");
+    const std::string replay_script =
+        session_with(recorded, {{1, {"record replay-start.gif"}}, {40, {"record stop"}}});
     write_file(dir_ + "/replay.txt", replay_script);
     ChildOptions headless;
     headless.working_dir = dir_;
     const ChildResult replay = run_child({KTV_BIN, "--headless", "--script", "replay.txt", demo}, headless);
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(replay.out, file_bytes(dir_ + "/ktv.out"));
-    for (const auto& [window_gif, replay_gif] :
-         {std::pair{dir_ + "/start.gif", dir_ + "/replay-start.gif"}, {recording, dir_ + "/replay.gif"}}) {
+    // The view changes only with the tile: a few frames in half a second.
+    const struct {
+        std::string window_gif, replay_gif;
+        size_t frames_over;
+    } recordings[] = {{dir_ + "/start.gif", dir_ + "/replay-start.gif", 10},
+                      {recording, dir_ + "/replay.gif", 10},
+                      {view_recording, dir_ + "/replay-view.gif", 2}};
+    for (const auto& [window_gif, replay_gif, frames_over] : recordings) {
         SCOPED_TRACE(replay_gif);
         GifAnimation shown, replayed;
         ASSERT_TRUE(read_recording(window_gif, shown));
         ASSERT_TRUE(read_recording(replay_gif, replayed));
-        EXPECT_GT(shown.frames.size(), 10u);
+        EXPECT_GT(shown.frames.size(), frames_over);
         EXPECT_EQ(replayed.width, shown.width);
         EXPECT_EQ(replayed.height, shown.height);
         EXPECT_TRUE(same_frames(replayed, shown));

@@ -525,7 +525,8 @@ TEST(PcxLoad, EachLoadStartsFromAnEmptyBuffer)
 }
 
 // Whether the load takes the file or not, once it is open it counts; what
-// is never opened as a file does not.
+// is never opened as a file does not, nor the watch's check, which runs
+// beside the program and is none of its loads.
 TEST(PcxLoad, TheCountMovesByEachFileALoadOpens)
 {
     const std::string dir = new_temp_dir();
@@ -543,7 +544,7 @@ TEST(PcxLoad, TheCountMovesByEachFileALoadOpens)
         pcx_free(&image);
         EXPECT_EQ(pcx_load_count() - before, c.opened);
         pcx_check_whole(c.path.c_str());
-        EXPECT_EQ(pcx_load_count() - before, 2 * c.opened) << "a check is a load";
+        EXPECT_EQ(pcx_load_count() - before, c.opened) << "a check is no load";
     }
 }
 

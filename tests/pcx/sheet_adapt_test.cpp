@@ -329,6 +329,57 @@ TEST(SheetAdapt, AGridThatStartsOutsideThePictureIsARefusal)
     EXPECT_EQ(image.pixels, nullptr);
 }
 
+// ---- the watch's check
+
+// The watch's check asks whether a save is whole, not whether the rules
+// take it: a whole file they refuse is reloaded, and the reload says why.
+TEST(SheetAdapt, TheWatchsCheckFindsWholeWhatTheRulesRefuse)
+{
+    PcxLoadSetup panel = setup_with(32);
+    panel.panel_colours = true;
+    PcxLoadSetup gridded = setup_with(0);
+    gridded.tiles = square_tiles();
+    gridded.grid = {16, 16, 40, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> crowded, full;
+    for (int i = 0; i < 225; ++i) crowded.push_back(uint8_t(i));
+    full.assign(crowded.begin(), crowded.end() - 1);
+    std::vector<Rgb> palette;
+    PngPlan interlaced_strip;
+    interlaced_strip.width = 15;
+    interlaced_strip.height = 15;
+    interlaced_strip.color_type = PNG_COLOR_TYPE_RGB;
+    interlaced_strip.interlaced = true;
+    for (int i = 0; i < 225; ++i) interlaced_strip.samples.insert(interlaced_strip.samples.end(), {uint8_t(i), 9, 7});
+    const struct {
+        const char* what;
+        PcxLoadSetup setup;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"224 colours beside 32 entries", setup_with(32), strip_of_colours(224), true},
+        {"225 colours beside 32 entries", setup_with(32), strip_of_colours(225), false},
+        {"225 colours, interlaced", setup_with(32), png_encode(interlaced_strip), false},
+        {"225 colours beside none", setup_with(0), png_encode(interlaced_strip), true},
+        {"1,301 colours", setup_with(0), strip_of_colours(1301), false},
+        {"255 colours beside none", setup_with(0), strip_of_colours(255), true},
+        {"256 colours beside none", setup_with(0), strip_of_colours(256), false},
+        {"224 indexes with --panel-colours", panel, indexed_sheet(full, &palette), true},
+        {"225 indexes with --panel-colours", panel, indexed_sheet(crowded, &palette), false},
+        {"225 indexes without", setup_with(32), indexed_sheet(crowded, &palette), true},
+        {"a grid outside", gridded, pcx_fixture_bytes(pcx_fixture_pattern(40, 40)), false},
+        {"a grid inside", gridded, pcx_fixture_bytes(pcx_fixture_pattern(41, 40)), true},
+    };
+    for (const auto& c : cases) {
+        catch_reports(c.setup);
+        const std::string path = new_temp_dir() + "/sheet";
+        write_file(path, c.bytes);
+        PcxImage image = {};
+        EXPECT_EQ(pcx_load(path.c_str(), &image), c.loads ? 0 : -1) << c.what << ": " << caught_refusals();
+        pcx_free(&image);
+        EXPECT_EQ(pcx_check_whole(path.c_str()), 0) << c.what;
+    }
+}
+
 // ---- PCX refusals, and files that are no picture
 
 TEST(SheetAdapt, RefusedPcxFilesAndOthersSayWhatTheyAre)

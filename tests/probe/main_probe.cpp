@@ -4,5 +4,8 @@
 
 int main(int argc, char** argv)
 {
-    return host_main(argc, argv, HostProgram{"probe", "[text]", probe_main});
+    // Its view for Shift+F12: the top of the middle, the key bar over the
+    // background.
+    return host_main(argc, argv,
+                     HostProgram{.name = "probe", .arguments = "[text]", .entry = probe_main, .view = {96, 0, 64, 64}});
 }

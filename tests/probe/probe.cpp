@@ -17,6 +17,8 @@ constexpr uint16_t PIC_COMMAND = 0x20;
 constexpr uint8_t END_OF_INTERRUPT = 0x20;
 constexpr uint8_t SCAN_ESC = 0x01;
 constexpr uint8_t SCAN_SPACE = 0x39;
+constexpr uint8_t SCAN_LEFT_SHIFT = 0x2A;
+constexpr uint8_t SCAN_RIGHT_SHIFT = 0x36;
 constexpr uint8_t SCAN_PREFIX_E0 = 0xE0;
 
 constexpr int SCREEN_W = 320;
@@ -110,11 +112,14 @@ void draw_presses(int presses)
 }
 
 // Whether a key the probe has no use for is down: a key the host keeps
-// to itself (F12, Enter of Alt+Enter) must never light it.
+// to itself (F12 and Shift+F12, Enter of Alt+Enter) must never light it.
+// Shift, held with F12, is the program's and left out.
 bool other_key_down()
 {
     for (int code = 0; code < 128; ++code)
-        if (code != SCAN_ESC && code != SCAN_SPACE && key_down[code]) return true;
+        if (code != SCAN_ESC && code != SCAN_SPACE && code != SCAN_LEFT_SHIFT && code != SCAN_RIGHT_SHIFT &&
+            key_down[code])
+            return true;
     return false;
 }
 

@@ -35,6 +35,9 @@ void drain(int fd, std::string& into, bool& open)
     const int null_in = open("/dev/null", O_RDONLY);
     if (null_in >= 0) dup2(null_in, STDIN_FILENO);
     if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(126);
+    // A window or a message box on the tester's own display would wait for
+    // the tester; a test that wants a display names its own in env.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) unsetenv(name);
     for (const std::string& name : options.unset_env) unsetenv(name.c_str());
     for (const std::string& entry : options.env) putenv(strdup(entry.c_str()));
     std::vector<char*> args;

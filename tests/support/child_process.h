@@ -1,6 +1,7 @@
 // Runs a program as a user would, from a shell: its own working directory,
 // its standard output and error captured, a time limit so that a hang fails
-// the test instead of stalling the suite.
+// the test instead of stalling the suite, and no display but the one the
+// test gives it.
 #pragma once
 
 #include <functional>
