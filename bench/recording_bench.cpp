@@ -7,9 +7,17 @@
 //   cost   the run with the recording against the same run without, in
 //          processor time (the machine is shared: the time a run waits for
 //          a processor is not its own), the median of back-to-back pairs, so
-//          that a change of load between runs does not count either.
+//          that a change of load between runs does not count either. Every
+//          run is held to the processor the bench started on: on a shared
+//          machine processors differ by half in speed from one moment to the
+//          next, and two runs of a pair that land on different ones measure
+//          the processors, not the recording (the same run twice then comes
+//          out anywhere from 0.7 to 1.5). Each pair takes its two runs in
+//          turn the other way round, so that going first or second does not
+//          count.
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,6 +91,37 @@ bool gifsicle_o3(const std::string& in, const std::string& out)
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Holds this process, and the runs it forks, to the processor it is on,
+// for as long as it lives; the processors it had are given back after.
+class HeldToOneProcessor {
+public:
+    HeldToOneProcessor()
+    {
+        held_ = sched_getaffinity(0, sizeof before_, &before_) == 0;
+        const int cpu = sched_getcpu();
+        if (!held_ || cpu < 0) {
+            held_ = false;
+            return;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        held_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~HeldToOneProcessor()
+    {
+        if (held_) sched_setaffinity(0, sizeof before_, &before_);
+    }
+    HeldToOneProcessor(const HeldToOneProcessor&) = delete;
+    HeldToOneProcessor& operator=(const HeldToOneProcessor&) = delete;
+
+private:
+    cpu_set_t before_{};
+    bool held_ = false;
+};
+
+double quartile(const std::vector<double>& sorted, int q) { return sorted[(sorted.size() - 1) * size_t(q) / 4]; }
+
 bool report(const char* name, const char* what, double ratio, double target, const char* detail)
 {
     const bool pass = ratio <= target;
@@ -102,20 +141,33 @@ void BM_RecordingALoopingPlayback(benchmark::State& state)
     constexpr size_t N = sizeof CASES / sizeof CASES[0];
     std::vector<double> ratios[N];
     double plain_fastest = 1e9;
+    const HeldToOneProcessor held;
     for (auto _ : state) {
         for (int i = 0; i < PAIRS; ++i)
             for (size_t c = 0; c < N; ++c) {
                 const std::string path = base + "-" + std::to_string(c) + ".gif";
-                // A new file each time, as a recording mostly is.
-                std::remove(path.c_str());
-                const double plain = bench::time_ktv_in_child(
-                    [&] { return std::make_unique<bench::KeysAtFrames>(keys); }, bench::RunClock::Processor);
-                const double recording = bench::time_ktv_in_child(
-                    [&] {
-                        return std::make_unique<bench::RecordingLink>(keys, path, CASES[c].region, CASES[c].scale,
-                                                                      RECORD_FROM, RECORD_FROM + RECORDED_FRAMES);
-                    },
-                    bench::RunClock::Processor);
+                const auto run_plain = [&] {
+                    return bench::time_ktv_in_child([&] { return std::make_unique<bench::KeysAtFrames>(keys); },
+                                                    bench::RunClock::Processor);
+                };
+                const auto run_recording = [&] {
+                    // A new file each time, as a recording mostly is.
+                    std::remove(path.c_str());
+                    return bench::time_ktv_in_child(
+                        [&] {
+                            return std::make_unique<bench::RecordingLink>(keys, path, CASES[c].region, CASES[c].scale,
+                                                                          RECORD_FROM, RECORD_FROM + RECORDED_FRAMES);
+                        },
+                        bench::RunClock::Processor);
+                };
+                double plain = 0, recording = 0;
+                if (i % 2 == 0) {
+                    plain = run_plain();
+                    recording = run_recording();
+                } else {
+                    recording = run_recording();
+                    plain = run_plain();
+                }
                 if (plain <= 0 || recording <= 0) {
                     state.SkipWithError("ktv did not quit cleanly");
                     return;
@@ -129,7 +181,7 @@ void BM_RecordingALoopingPlayback(benchmark::State& state)
         const std::string path = base + "-" + std::to_string(c) + ".gif";
         const std::string optimised = base + "-" + std::to_string(c) + "-O3.gif";
         const long size = file_size(path);
-        char detail[160];
+        char detail[200];
         if (size <= 0 || !gifsicle_o3(path, optimised)) {
             std::printf("%-14s size  cannot be measured: %s\n", CASES[c].name,
                         size <= 0 ? "no recording was written" : "gifsicle -O3 did not run (make deps installs it)");
@@ -142,9 +194,11 @@ void BM_RecordingALoopingPlayback(benchmark::State& state)
         }
         std::vector<double>& r = ratios[c];
         std::sort(r.begin(), r.end());
-        const double cost = r[r.size() / 2];
-        std::snprintf(detail, sizeof detail, "the run with the recording against the run without (%.1f ms at best), median of %zu pairs",
-                      plain_fastest * 1000, r.size());
+        const double cost = quartile(r, 2);
+        std::snprintf(detail, sizeof detail,
+                      "the run with the recording against the run without (%.1f ms at best), median of %zu pairs, "
+                      "quartiles %.3f to %.3f",
+                      plain_fastest * 1000, r.size(), quartile(r, 1), quartile(r, 3));
         all_pass = report(CASES[c].name, "cost", cost, COST_TARGET, detail) && all_pass;
         state.counters[std::string(c == 0 ? "whole" : "tile") + "_cost"] = cost;
         std::remove(path.c_str());

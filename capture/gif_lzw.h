@@ -6,14 +6,26 @@
 #include <cstdint>
 #include <vector>
 
-// The dictionary of codes, one for a recording so that it is allocated
-// once. The encoder empties it for each image and at each clear code, so
-// it needs no clearing before use.
+// The dictionary of codes and the encoder's work space, one for a
+// recording so that they are allocated once. The encoder empties it for
+// each image and at each clear code, so it needs no clearing before use.
 struct GifLzwDictionary {
-    static constexpr int SLOT_BITS = 13;  // twice the 4096 codes
-    static constexpr uint32_t SLOTS = 1u << SLOT_BITS;
-    uint32_t pair[SLOTS];  // a string's code << 8 | one more pixel, plus one; 0 is empty
-    uint16_t code[SLOTS];  // the code of that longer string
+    static constexpr int CODE_BITS = 12;
+    static constexpr uint32_t CODES = 1u << CODE_BITS;
+
+    // The codes of a string and one more pixel, found by hashing the pair
+    // into a table of twice the codes: an entry is the string << 20 | the
+    // pixel << 12 | the code, 0 where there is none.
+    static constexpr uint32_t SLOTS = 2 * CODES;
+    uint32_t slot[SLOTS];
+    // The strings of one pixel again and again: runs[p][k - 1] is the code
+    // of pixel p k times over, for k = 1 up to the longest made.
+    std::vector<uint16_t> runs[256];
+    // Work space, grown as far as an image needs: the codes as they are
+    // packed, and a row as runs of one index, each its index and length.
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> row_pixels;
+    std::vector<uint32_t> row_lengths;
 };
 
 // The code of a `width` x `height` picture of indexes, row by row, each

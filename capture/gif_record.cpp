@@ -20,7 +20,9 @@
 // again and again (a played sequence loops over its tiles): the pictures
 // shown lately are known by number, and the frame written for the change
 // from one to another is kept and, when that change comes again, written
-// again as it is, with its new delay.
+// again as it is, with its new delay. A frame that shows a known picture
+// again is found as it lies in the scan, and that picture stands for it:
+// each picture is taken once, and never copied after.
 #include "capture/gif_record.h"
 
 #include <limits.h>
@@ -49,6 +51,7 @@ constexpr size_t SINK_BUFFER = 64 * 1024;
 constexpr size_t KEPT_PICTURES = 16;             // pictures known by number
 constexpr size_t KEPT_FRAMES = 64;               // frames kept for reuse
 constexpr size_t KEPT_BYTES = size_t(32) << 20;  // the memory either may take
+constexpr size_t SPARE_PICTURES = 2;             // forgotten, kept to take new ones into
 // A bound on the pictures held, 2560 x 1920 at most, whatever a caller asks.
 constexpr int SCALE_MAX = 8;
 
@@ -163,12 +166,13 @@ void pack_colours(const uint8_t (*rgb)[3], Colour* out)
     for (int i = 0; i < COLOURS; ++i) out[i] = Colour(rgb[i][0]) << 16 | Colour(rgb[i][1]) << 8 | rgb[i][2];
 }
 
-// A picture the GIF showed lately, known by a number that is never given
-// again, so that a change from one to another can be found when it comes
-// back.
+// A picture shown lately, known by a number that is never given again, so
+// that a change from one to another can be found when it comes back. Once
+// known it is not changed: it is shared by every place it stands in.
 struct GifKnown {
     uint64_t id = 0;
-    std::shared_ptr<const GifPicture> picture;
+    std::shared_ptr<GifPicture> picture;
+    uint64_t next = 0;  // the picture that came after it last time, 0 for none yet
 };
 
 // A frame as written for the change from picture `from` to picture `to`:
@@ -240,8 +244,7 @@ struct GifRecordingState {
     // ---- what the GIF shows so far, for the next frame's changes; the
     // pictures shown lately, and the frames written between them, the
     // newest last
-    std::shared_ptr<const GifPicture> shown;
-    uint64_t shown_id = 0;
+    GifKnown shown;
     std::deque<GifKnown> known;
     size_t known_bytes = 0;
     uint64_t next_id = 1;
@@ -249,10 +252,12 @@ struct GifRecordingState {
     size_t kept_bytes = 0;
 
     // ---- the pictures and their times
-    // Swapped as the pictures move on, so held apart.
-    std::unique_ptr<GifPicture> incoming = std::make_unique<GifPicture>();  // the frame being looked at
-    std::unique_ptr<GifPicture> current = std::make_unique<GifPicture>();   // the picture showing, its time growing
-    std::unique_ptr<GifPicture> held = std::make_unique<GifPicture>();      // the last closed, not yet written
+    GifKnown current;  // the picture showing, its time growing
+    GifKnown held;     // the last closed, not yet written
+    // Pictures known no more and standing nowhere, for new ones to be
+    // taken into, and room to take a frame that does not cover the region.
+    std::vector<std::shared_ptr<GifPicture>> spare;
+    std::unique_ptr<GifPicture> scratch;
     bool has_current = false;
     bool showing = false;  // the last frame added showed the current picture
     bool has_held = false;
@@ -314,15 +319,28 @@ bool same_rows(const uint8_t* a, size_t pitch, const uint8_t* b, size_t width, i
     return true;
 }
 
+bool covers(const pc::ScanFrame& frame, const GifRegion& r)
+{
+    return r.x + r.width <= frame.width && r.y + r.height <= frame.height;
+}
+
+// The frame taken, for the few that do not cover the region, which are
+// compared as taken.
+const GifPicture& taken(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
+{
+    if (!s.scratch) s.scratch = std::make_unique<GifPicture>();
+    take_picture(s, frame, colours, *s.scratch);
+    return *s.scratch;
+}
+
 // Whether the frame looks as `picture` does, compared where it lies,
 // without a copy: most frames show what the one before them showed, in the
 // same indexes and colours, which a comparison of the bytes settles.
 bool frame_shows(State& s, const pc::ScanFrame& frame, const FrameColours& colours, const GifPicture& picture)
 {
     const GifRegion& r = s.region;
-    if (r.x + r.width > frame.width || r.y + r.height > frame.height) {
-        take_picture(s, frame, colours, *s.incoming);
-        const GifPicture& in = *s.incoming;
+    if (!covers(frame, r)) {
+        const GifPicture& in = taken(s, frame, colours);
         return rows_look_alike(in.pixels.data(), in.colour, picture.pixels.data(), picture.colour,
                                int(in.pixels.size()));
     }
@@ -361,14 +379,14 @@ void write_screen(State& s, const pc::ScanFrame& frame)
 
 // The smallest rectangle holding every pixel whose colour is not what the
 // GIF shows already, and which of its pixels those are; the whole picture
-// for the first frame. A picture that looks as the GIF does already still
+// for the first frame, whose every pixel is drawn (no `changed` then). A picture that looks as the GIF does already still
 // needs a frame for its time: one pixel, unchanged.
 Rect changed_rect(State& s, const GifPicture& picture)
 {
     const int w = s.region.width, h = s.region.height;
     Rect r{0, 0, w, h};
-    if (s.shown) {
-        const GifPicture& was = *s.shown;
+    if (s.shown.picture) {
+        const GifPicture& was = *s.shown.picture;
         const bool same_colours = std::memcmp(picture.rgb, was.rgb, sizeof was.rgb) == 0;
         int x0 = w, x1 = -1, y0 = h, y1 = -1;
         for (int y = 0; y < h; ++y) {
@@ -387,17 +405,16 @@ Rect changed_rect(State& s, const GifPicture& picture)
         }
         r = x1 < 0 ? Rect{0, 0, 1, 1} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
+    s.changed.clear();
+    if (!s.shown.picture) return r;
     s.changed.resize(size_t(r.width) * size_t(r.height));
+    const GifPicture& was = *s.shown.picture;
     for (int y = 0; y < r.height; ++y) {
         const size_t at = size_t(r.y + y) * size_t(w) + size_t(r.x);
         const uint8_t* a = picture.pixels.data() + at;
+        const uint8_t* b = was.pixels.data() + at;
         uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
-        if (!s.shown) {
-            std::memset(changed, 1, size_t(r.width));
-            continue;
-        }
-        const uint8_t* b = s.shown->pixels.data() + at;
-        for (int x = 0; x < r.width; ++x) changed[x] = picture.colour[a[x]] != s.shown->colour[b[x]];
+        for (int x = 0; x < r.width; ++x) changed[x] = picture.colour[a[x]] != was.colour[b[x]];
     }
     return r;
 }
@@ -489,7 +506,7 @@ bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transpar
     const int w = s.region.width;
     for (int y = 0; y < r.height; ++y) {
         const uint8_t* row = picture.pixels.data() + size_t(r.y + y) * size_t(w) + size_t(r.x);
-        const uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
+        const uint8_t* changed = transparent ? s.changed.data() + size_t(y) * size_t(r.width) : nullptr;
         for (int x = 0; x < r.width; ++x)
             if (!transparent || changed[x]) needed[row[x]] = true;
     }
@@ -500,7 +517,7 @@ bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transpar
     const uint8_t clear = uint8_t(std::max(form.transparent, 0));
     for (int y = 0; y < r.height; ++y) {
         const uint8_t* row = picture.pixels.data() + size_t(r.y + y) * size_t(w) + size_t(r.x);
-        const uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
+        const uint8_t* changed = transparent ? s.changed.data() + size_t(y) * size_t(r.width) : nullptr;
         uint8_t* out = form.indexes.data() + size_t(y) * size_t(r.width);
         for (int x = 0; x < r.width; ++x) out[x] = !transparent || changed[x] ? index_of[row[x]] : clear;
     }
@@ -523,6 +540,7 @@ void table_bytes(const Colour* table, int count, uint8_t* out)
 void frame_bytes(const State& s, const GifForm& form, const Rect& r, std::vector<uint8_t>& out)
 {
     out.clear();
+    out.reserve(32 + size_t(3 * form.table_size) + form.code.size() + form.code.size() / SUB_BLOCK + 1);
     const uint8_t control[] = {EXTENSION, GRAPHIC_CONTROL, 4,
                                uint8_t(LEAVE_IN_PLACE | (form.transparent >= 0 ? HAS_TRANSPARENT : 0)), 0, 0,
                                uint8_t(std::max(form.transparent, 0)), 0};
@@ -559,7 +577,7 @@ void make_frame(State& s, const GifPicture& picture)
     GifForm& transparent = s.forms[1];
     make_form(s, picture, r, false, opaque);
     // With every pixel changed, the transparent index would stand for none.
-    const bool some_stay = std::find(s.changed.begin(), s.changed.end(), 0) != s.changed.end();
+    const bool some_stay = std::find(s.changed.begin(), s.changed.end(), 0) != s.changed.end();  // none for the first
     const bool both = some_stay && make_form(s, picture, r, true, transparent);
     // Scaled, the two forms are weighed by their unscaled code, which ranks
     // them as the scaled does at a fraction of the work, and only the one
@@ -577,21 +595,65 @@ void make_frame(State& s, const GifPicture& picture)
     frame_bytes(s, best, r, s.frame);
 }
 
-// The number of a picture the GIF showed lately, or a new one for a
-// picture not among them, which joins them; the oldest go first when there
-// are too many or they take too much.
-const GifKnown& known(State& s, const GifPicture& picture)
+GifKnown* known_by_id(State& s, uint64_t id)
 {
+    for (GifKnown& k : s.known)
+        if (k.id == id) return &k;
+    return nullptr;
+}
+
+// The known picture the frame is, index for index and in the same
+// colours, found where the frame lies; null for none. A sequence that
+// loops shows its pictures in the same order again, so the one that came
+// after the picture showing last time is looked at first, then the others
+// newest first; the picture showing is not among them: the frame looks
+// otherwise.
+const GifKnown* find_known(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
+{
+    const GifRegion& r = s.region;
+    const size_t width = size_t(r.width);
+    const bool whole = covers(frame, r);
+    const uint8_t* first = whole ? frame.pixels + size_t(r.y) * size_t(frame.width) + size_t(r.x)
+                                 : taken(s, frame, colours).pixels.data();
+    const size_t pitch = whole ? size_t(frame.width) : width;
+    const auto is = [&](const GifKnown& k) {
+        const GifPicture& p = *k.picture;
+        return std::memcmp(colours.rgb, p.rgb, sizeof p.rgb) == 0 &&
+               same_rows(first, pitch, p.pixels.data(), width, r.height);
+    };
+    const GifKnown* showing = s.has_current ? known_by_id(s, s.current.id) : nullptr;
+    const GifKnown* after = showing != nullptr && showing->next != 0 ? known_by_id(s, showing->next) : nullptr;
+    if (after != nullptr && is(*after)) return after;
     for (auto k = s.known.rbegin(); k != s.known.rend(); ++k)
-        if (std::memcmp(k->picture->rgb, picture.rgb, sizeof picture.rgb) == 0 &&
-            k->picture->pixels == picture.pixels)
-            return *k;
-    s.known.push_back(GifKnown{s.next_id++, std::make_shared<const GifPicture>(picture)});
-    s.known_bytes += picture.pixels.size();
-    while (s.known.size() > KEPT_PICTURES || (s.known.size() > 1 && s.known_bytes > KEPT_BYTES)) {
-        s.known_bytes -= s.known.front().picture->pixels.size();
-        s.known.pop_front();
+        if (&*k != showing && &*k != after && is(*k)) return &*k;
+    return nullptr;
+}
+
+// The oldest known picture is forgotten; standing nowhere else (showing,
+// held or shown), its memory takes the next new picture.
+void forget_oldest(State& s)
+{
+    GifKnown& oldest = s.known.front();
+    s.known_bytes -= oldest.picture->pixels.size();
+    if (oldest.picture.use_count() == 1 && s.spare.size() < SPARE_PICTURES) s.spare.push_back(std::move(oldest.picture));
+    s.known.pop_front();
+}
+
+// The frame as a new picture, known from now on under a new number; the
+// oldest go when there are too many or they take too much.
+GifKnown remember(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
+{
+    std::shared_ptr<GifPicture> picture;
+    if (s.spare.empty()) {
+        picture = std::make_shared<GifPicture>();
+    } else {
+        picture = std::move(s.spare.back());
+        s.spare.pop_back();
     }
+    take_picture(s, frame, colours, *picture);
+    s.known.push_back(GifKnown{s.next_id++, picture});
+    s.known_bytes += picture->pixels.size();
+    while (s.known.size() > KEPT_PICTURES || (s.known.size() > 1 && s.known_bytes > KEPT_BYTES)) forget_oldest(s);
     return s.known.back();
 }
 
@@ -602,10 +664,11 @@ GifKept* find_kept(State& s, uint64_t from, uint64_t to)
     return nullptr;
 }
 
-void keep(State& s, uint64_t from, uint64_t to, const std::vector<uint8_t>& bytes)
+// The frame's bytes are kept as they are, not copied.
+void keep(State& s, uint64_t from, uint64_t to, std::vector<uint8_t>&& bytes)
 {
-    s.kept.push_back(GifKept{from, to, bytes});
     s.kept_bytes += bytes.size();
+    s.kept.push_back(GifKept{from, to, std::move(bytes)});
     while (s.kept.size() > KEPT_FRAMES || (s.kept.size() > 1 && s.kept_bytes > KEPT_BYTES)) {
         s.kept_bytes -= s.kept.front().bytes.size();
         s.kept.pop_front();
@@ -614,20 +677,18 @@ void keep(State& s, uint64_t from, uint64_t to, const std::vector<uint8_t>& byte
 
 // One GIF frame, drawn over the picture the GIF shows: the frame written
 // for the same change before, or a new one, kept.
-bool write_frame(State& s, const GifPicture& picture, uint64_t delay, std::string& reason)
+bool write_frame(State& s, const GifKnown& to, uint64_t delay, std::string& reason)
 {
-    const GifKnown& to = known(s, picture);
-    GifKept* kept = find_kept(s, s.shown_id, to.id);
+    GifKept* kept = find_kept(s, s.shown.id, to.id);
     if (kept == nullptr) {
-        make_frame(s, picture);
-        keep(s, s.shown_id, to.id, s.frame);
+        make_frame(s, *to.picture);
+        keep(s, s.shown.id, to.id, std::move(s.frame));
         kept = &s.kept.back();
     }
     kept->bytes[DELAY_AT] = uint8_t(delay & 0xFF);
     kept->bytes[DELAY_AT + 1] = uint8_t(delay >> 8);
     sink_bytes(s.sink, kept->bytes.data(), kept->bytes.size());
-    s.shown = to.picture;
-    s.shown_id = to.id;
+    s.shown = to;
     return write_failed(s, reason);
 }
 
@@ -665,16 +726,18 @@ bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::st
     if (!s.screen_written) write_screen(s, frame);
     FrameColours colours;
     colours_of(frame, colours);
-    if (s.has_current && frame_shows(s, frame, colours, *s.current)) {
+    if (s.has_current && frame_shows(s, frame, colours, *s.current.picture)) {
         s.current_seconds += seconds;
         return true;
     }
-    take_picture(s, frame, colours, *s.incoming);
+    const GifKnown* known = find_known(s, frame, colours);
+    const GifKnown picture = known != nullptr ? *known : remember(s, frame, colours);
+    if (GifKnown* showing = s.has_current ? known_by_id(s, s.current.id) : nullptr) showing->next = picture.id;
     if (s.has_current && !close_current(reason)) {
         abandon();
         return false;
     }
-    std::swap(s.incoming, s.current);
+    s.current = picture;
     s.has_current = true;
     s.current_seconds = seconds;
     return true;
@@ -717,7 +780,7 @@ bool GifRecording::close_current(std::string& reason)
     const uint64_t delay = total - s.assigned;
     if (delay < SHORTEST_DELAY) return true;
     if (s.has_held && !write_held(reason)) return false;
-    std::swap(s.held, s.current);
+    s.held = s.current;
     s.has_held = true;
     s.held_delay = delay;
     s.assigned = total;
@@ -741,7 +804,7 @@ bool GifRecording::close_last(std::string& reason)
         return true;
     }
     if (s.has_held && !write_held(reason)) return false;
-    std::swap(s.held, s.current);
+    s.held = s.current;
     s.has_held = true;
     s.held_delay = std::max(delay, SHORTEST_DELAY);
     s.assigned += s.held_delay;
@@ -756,7 +819,7 @@ bool GifRecording::write_held(std::string& reason)
     const uint64_t parts = (delay + LONGEST_DELAY - 1) / LONGEST_DELAY;
     for (uint64_t i = 0; i < parts; ++i) {
         const uint64_t part = delay / parts + (i < delay % parts ? 1 : 0);
-        if (!write_frame(s, *s.held, part, reason)) return false;
+        if (!write_frame(s, s.held, part, reason)) return false;
         ++frames_written_;
     }
     hundredths_written_ += delay;

@@ -134,8 +134,9 @@ struct VgaMemory {
     // While a recorder watches (picture_watch), the chained bytes side by
     // side as the planes hold them, so that a wide store can be compared
     // with what it replaces at the cost of a load nearby, not of a line of
-    // planes; stale after any write but a wide chained one, and made again
-    // from the planes when next asked.
+    // planes, and the scan reads a row of mode 13h in one piece; stale
+    // after any write but a wide chained one, and made again from the
+    // planes when next asked.
     uint8_t chained[65536];
     bool chained_current;
 };

@@ -73,6 +73,13 @@ void scan_row(uint8_t* out, uint32_t ma, const ScanGeometry& g, int first, int c
         std::memcpy(out, planes + 4 * start, size_t(PIXELS_PER_CHAR) * size_t(count));
         return;
     }
+    if (g.address_shift == 2 && vga_memory.chained_current && last <= ADDRESS_MASK - 3) {
+        // Doubleword mode reads the four planes at plane offsets 4 apart,
+        // which are the chained bytes in order: while a recorder watches,
+        // its copy of them has the row side by side.
+        std::memcpy(out, vga_memory.chained + start, size_t(PIXELS_PER_CHAR) * size_t(count));
+        return;
+    }
     if (last <= ADDRESS_MASK) {
         const uint32_t stride = 4u << g.address_shift;
         const uint8_t* src = planes + 4 * start;

@@ -267,7 +267,18 @@ inline void write_wide(uint32_t offset, uint64_t value)
             store_chained_cells<BYTES>(n, value);
             return;
         }
-        if (pc::vram_direct == pc::VRAM_SAME && copy_holds<BYTES>(n, value)) return;
+        if (pc::vram_direct == pc::VRAM_SAME) {
+            if (copy_holds<BYTES>(n, value)) return;
+            // The first store of the frame that changes something. Here
+            // rather than through the full path: with no call in its way,
+            // the compiler keeps a frame copy's values in registers from
+            // store to store while they all hold what the copy does.
+            pc::vga_mark_changed();
+            pc::vram_direct = pc::VRAM_COPY;
+            store_chained_cells<BYTES>(n, value);
+            copy_store<BYTES>(n, value);
+            return;
+        }
         if (pc::vram_direct == pc::VRAM_COPY) {
             store_chained_cells<BYTES>(n, value);
             copy_store<BYTES>(n, value);

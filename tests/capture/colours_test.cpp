@@ -80,3 +80,25 @@ TEST(FrameColours, ThePelMaskPicksTheEntryWhoseColourAnIndexShows)
 }
 
 }  // namespace
+
+TEST(FrameColours, TheSamePaletteAskedAgainShowsWhatTheSheetsAndTheMaskGiveNow)
+{
+    // The same six bits again, after a load whose eight bits differ from
+    // their widening, then through another PEL mask.
+    const Sheet sheet(0);
+    pc::ScanFrame frame;
+    for (int i = 0; i < 256; ++i) show(frame, i, &sheet.six.rgb[3 * i]);
+    FrameColours before, again, after;
+    colours_of(frame, before);
+    colours_of(frame, again);
+    EXPECT_EQ(std::memcmp(before.rgb, again.rgb, sizeof before.rgb), 0);
+    EXPECT_EQ(before.rgb[0x17][0], widened(sheet.six.rgb[3 * 0x17]));
+    colours_remember_sheet(sheet.six, sheet.eight);
+    colours_of(frame, after);
+    EXPECT_EQ(after.rgb[0x17][0], sheet.eight[0x17][0]);
+    EXPECT_NE(after.rgb[0x17][0], before.rgb[0x17][0]);
+    // Index 17h now shows entry 7, whose sheet colour it does not hold.
+    frame.pel_mask = 0x0F;
+    colours_of(frame, after);
+    EXPECT_EQ(after.rgb[0x17][0], widened(sheet.six.rgb[3 * 0x17]));
+}

@@ -6,8 +6,10 @@
 // nothing after it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/gif_lzw.h"
@@ -110,6 +112,55 @@ std::vector<uint8_t> scaled(const std::vector<uint8_t>& indexes, int width, int 
     return out;
 }
 
+// The greedy parse a pixel at a time, as plainly as it can be written: the
+// codes every GIF encoder sends, which ours must send too, however it
+// finds them.
+std::vector<uint8_t> greedy_encode(const std::vector<uint8_t>& pixels, int code_size)
+{
+    const uint32_t clear = 1u << code_size, end = clear + 1;
+    std::map<std::pair<uint32_t, uint8_t>, uint32_t> table;
+    uint32_t next = end + 1;
+    int width = code_size + 1;
+    std::vector<uint8_t> out;
+    uint64_t bits = 0;
+    int count = 0;
+    const auto send = [&](uint32_t code) {
+        bits |= uint64_t(code) << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8) out.push_back(uint8_t(bits));
+    };
+    send(clear);
+    int64_t string = -1;
+    for (uint8_t p : pixels) {
+        if (string < 0) {
+            string = p;
+            continue;
+        }
+        const auto found = table.find({uint32_t(string), p});
+        if (found != table.end()) {
+            string = found->second;
+            continue;
+        }
+        send(uint32_t(string));
+        if (next < 4096) {
+            table[{uint32_t(string), p}] = next++;
+            if (next > (1u << width) && width < 12) ++width;
+        } else {
+            send(clear);
+            table.clear();
+            next = end + 1;
+            width = code_size + 1;
+        }
+        string = p;
+    }
+    if (string >= 0) {
+        send(uint32_t(string));
+        if (next < 4096 && next + 1 > (1u << width) && width < 12) ++width;
+    }
+    send(end);
+    if (count > 0) out.push_back(uint8_t(bits));
+    return out;
+}
+
 class GifLzwTest : public testing::Test {
 protected:
     void SetUp() override { dir_ = make_temp_dir("lzw"); }
@@ -124,6 +175,8 @@ protected:
         std::string why;
         EXPECT_TRUE(strict_decode(code, code_size, strict, why)) << tag << ": " << why;
         EXPECT_TRUE(strict == scaled(indexes, width, height, scale)) << tag << ": strictly decoded";
+        EXPECT_TRUE(code == greedy_encode(scaled(indexes, width, height, scale), code_size))
+            << tag << ": not the codes of the greedy parse";
         const std::string path = dir_ + "/" + tag + ".gif";
         write_file(path, gif_of(code, width * scale, height * scale, code_size));
         GifAnimation gif;
@@ -170,3 +223,34 @@ TEST_F(GifLzwTest, APictureMayEndAtAnyCode)
 }
 
 }  // namespace
+
+TEST_F(GifLzwTest, RunsComeBackWhereverTheTableFills)
+{
+    // Rows of noise, which fill the table again and again, between rows of
+    // runs of up to 300 pixels of a few colours, some going on across a
+    // row's end: runs outgrow the longest one made and stop short of it.
+    std::mt19937 rng(5);
+    for (int code_size : {2, 5, 8})
+        for (int scale : {1, 2, 3}) {
+            const int width = 200, height = 90;
+            const uint32_t colours = 1u << code_size;
+            std::vector<uint8_t> pixels;
+            for (int y = 0; y < height; ++y) {
+                const size_t row_end = size_t(y + 1) * width;
+                while (pixels.size() < row_end) {
+                    const size_t run = y % 3 == 0 ? 1 : 1 + rng() % 300;
+                    const uint8_t p = uint8_t(y % 3 == 0 ? rng() % colours : rng() % 3 % colours);
+                    pixels.resize(std::min(row_end, pixels.size() + run), p);
+                }
+            }
+            expect_round_trip(pixels, width, height, scale, code_size,
+                              "runs-" + std::to_string(code_size) + "-" + std::to_string(scale));
+        }
+    // Noise up to about where the table is full, then a long run: for one
+    // length or another of the noise the table fills as the run grows.
+    for (int noise = 3600; noise <= 4200 && !HasFailure(); noise += 15) {
+        std::vector<uint8_t> pixels(size_t(noise) + 600, 9);
+        for (int i = 0; i < noise; ++i) pixels[size_t(i)] = uint8_t(rng());
+        expect_round_trip(pixels, int(pixels.size()), 1, 1, 8, "full-in-a-run-" + std::to_string(noise));
+    }
+}

@@ -302,3 +302,46 @@ TEST_F(ScanoutTest, PictureChangedReportsWritesOnce)
 }
 
 }  // namespace
+
+TEST_F(ScanoutTest, WatchedTheFrameIsScannedAsUnwatched)
+{
+    // While a recorder watches, mode 13h's rows may come from its copy of
+    // the chained bytes: the same pixels, after frames stored wide, after a
+    // byte stored another way, and from a start address whose rows run
+    // past the end of memory.
+    set_mode(0x13);
+    const auto present = [](uint8_t seed) {
+        for (uint32_t n = 0; n < 64000; n += 8) {
+            uint64_t eight = 0;
+            for (uint32_t i = 0; i < 8; ++i) eight |= uint64_t(mode13h_pixel(int((n + i) % 320), int((n + i) / 320)) + seed) << (8 * i);
+            vram_write64(n, eight);
+        }
+    };
+    const auto expect_as_unwatched = [&](const char* when, bool asked) {
+        SCOPED_TRACE(when);
+        run_to_display_start();
+        if (asked) pc::picture_changes();
+        pc::scanout(*frame);
+        auto unwatched = std::make_unique<pc::ScanFrame>();
+        pc::picture_watch(false);
+        pc::scanout(*unwatched);
+        pc::picture_watch(true);
+        ASSERT_EQ(frame->width, unwatched->width);
+        ASSERT_EQ(frame->height, unwatched->height);
+        EXPECT_EQ(std::memcmp(frame->pixels, unwatched->pixels, sizeof frame->pixels), 0);
+    };
+    present(0);
+    pc::picture_watch(true);
+    expect_as_unwatched("watched from now", true);
+    present(1);
+    expect_as_unwatched("a frame stored wide", true);
+    EXPECT_EQ(at(9, 5), uint8_t(mode13h_pixel(9, 5) + 1));
+    vram_write(5 * 320 + 9, 0xEE);
+    expect_as_unwatched("a byte stored, nobody asked since", false);
+    EXPECT_EQ(at(9, 5), 0xEE);
+    expect_as_unwatched("a byte stored, asked since", true);
+    set_start(16000 - 40);  // rows from 63840 on: row 5 runs past the end, the rows after it wrap to 0
+    present(2);
+    expect_as_unwatched("rows past the end of memory", true);
+    pc::picture_watch(false);
+}
