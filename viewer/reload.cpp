@@ -7,22 +7,17 @@
 #include "viewer/sheet.h"
 #include "viewer/state.h"
 
-namespace {
-
-// The file as it is now, read beside the sheet that is shown: a save still
-// under way, or a file gone, must not cost the session.
-PcxImage reloaded_picture = {};
-
-}  // namespace
-
 void reload_picture()
 {
     toggle_button(RELOAD_BUTTON);
     present_frame();
-    if (pcx_load(picture_name, &reloaded_picture) == 0) {
+    // The file as it is now, read beside the sheet that is shown: a save
+    // still under way, or a file gone, must not cost the session. A failed
+    // load holds nothing.
+    PcxImage reloaded = {};
+    if (pcx_load(picture_name, &reloaded) == 0) {
         pcx_free(&loaded_picture);
-        loaded_picture = reloaded_picture;
-        reloaded_picture = {};
+        loaded_picture = reloaded;
         sheet_build(&loaded_picture);
     }
     toggle_button(RELOAD_BUTTON);
