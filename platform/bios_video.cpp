@@ -123,8 +123,9 @@ const ModeRegs* find_mode(uint8_t mode)
 // What the BIOS writes on a mode set, in the order it writes it.
 void program_mode(const ModeRegs& m, bool clear_memory)
 {
+    // Stores the planes have not taken yet go in before the registers change.
+    vram_copy_stale();
     std::memcpy(vga.seq, m.seq, sizeof vga.seq);
-    vram_direct = 0;
     vga.misc = m.misc;
     std::memcpy(vga.crtc, m.crtc, sizeof vga.crtc);
     std::memcpy(vga.gc, m.gc, sizeof vga.gc);

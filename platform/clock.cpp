@@ -135,7 +135,7 @@ uint8_t clock_input_status()
 {
     const bool polling = clock_status_polled;
     clock_status_polled = true;
-    vram_direct = 0;
+    vram_direct_end();
     if (polling) run_to_next_edge();
     return clock.in_retrace ? STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED : 0;
 }

@@ -132,28 +132,45 @@ struct VgaMemory {
     bool changed;       // since the last picture_changed()
     uint64_t changes;   // every change counted, for picture_changes()
     // While a recorder watches (picture_watch), the chained bytes side by
-    // side as the planes hold them, so that a wide store can be compared
-    // with what it replaces at the cost of a load nearby, not of a line of
-    // planes, and the scan reads a row of mode 13h in one piece; stale
-    // after any write but a wide chained one, and made again from the
-    // planes when next asked.
-    uint8_t chained[65536];
+    // side as the planes hold them, so that the scan reads a row of mode 13h
+    // in one piece and a frame copy writes one run of memory, not a cell in
+    // every line of planes. Stale after any write but a wide chained one,
+    // and made again from the planes when next asked.
+    alignas(64) uint8_t chained[65536];
     bool chained_current;
+    // The wide chained stores of a watched frame copy go into the copy
+    // alone; the planes take them only when something else needs them
+    // (vram_planes_catch_up), which in a recording of a program that
+    // presents frame after frame is when the recording ends.
+    bool planes_behind;
 };
 extern VgaMemory vga_memory;
 // Set while an aligned wide store may skip the full path: chain-4 on, all
 // four planes enabled and a poll loop already broken. VRAM_STORE once the
 // picture is marked changed: a store goes straight into the planes; while
-// watched with the copy current, VRAM_COPY into the planes and the copy, and
-// VRAM_SAME while every store so far wrote what was there, when one that
-// does so again does nothing. Whatever ends one of those clears it (a
-// status read, picture_changed, picture_changes, a sequencer write, a mode
-// set, a write of another kind while watched); the next wide store then
-// takes the full path, which sets it again.
+// watched with the copy current, VRAM_WATCHED: into the copy where it
+// changes it (vram_watched_changed), counted as one change when the run of
+// stores ends. Whatever ends one (a status read, picture_changed,
+// picture_changes, a sequencer write, a mode set, a write of another kind
+// while watched) calls vram_direct_end; the next wide store then takes the
+// full path, which sets it again.
 constexpr uint8_t VRAM_STORE = 1;
-constexpr uint8_t VRAM_COPY = 2;
-constexpr uint8_t VRAM_SAME = 3;
+constexpr uint8_t VRAM_WATCHED = 2;
 extern uint8_t vram_direct;
+extern bool vram_watched_changed;  // a store of the watched run changed the copy
+void vram_watched_end();
+inline void vram_direct_end()
+{
+    if (vram_direct == VRAM_WATCHED) vram_watched_end();
+    vram_direct = 0;
+}
+// The planes given what the watched stores put into the copy alone, before
+// anything but those stores and the scan of the copy touches them.
+void vram_planes_take_copy();
+inline void vram_planes_catch_up()
+{
+    if (vga_memory.planes_behind) vram_planes_take_copy();
+}
 // The watchers' copy no longer holds what the planes do (a mode set's clear).
 void vram_copy_stale();
 

@@ -63,21 +63,22 @@ ScanGeometry read_geometry()
 // character clock is at `ma`, into the row `out`.
 void scan_row(uint8_t* out, uint32_t ma, const ScanGeometry& g, int first, int count)
 {
-    const uint8_t* planes = vga_memory.planes;
     out += PIXELS_PER_CHAR * first;
     ma += uint32_t(first);
     const uint32_t start = (ma << g.address_shift) & ADDRESS_MASK;
     const uint32_t last = start + (uint32_t(count - 1) << g.address_shift);
-    if (g.address_shift == 0 && last <= ADDRESS_MASK) {
-        // Byte mode: consecutive plane offsets, which the interleave lays side by side.
-        std::memcpy(out, planes + 4 * start, size_t(PIXELS_PER_CHAR) * size_t(count));
-        return;
-    }
     if (g.address_shift == 2 && vga_memory.chained_current && last <= ADDRESS_MASK - 3) {
         // Doubleword mode reads the four planes at plane offsets 4 apart,
         // which are the chained bytes in order: while a recorder watches,
         // its copy of them has the row side by side.
         std::memcpy(out, vga_memory.chained + start, size_t(PIXELS_PER_CHAR) * size_t(count));
+        return;
+    }
+    vram_planes_catch_up();
+    const uint8_t* planes = vga_memory.planes;
+    if (g.address_shift == 0 && last <= ADDRESS_MASK) {
+        // Byte mode: consecutive plane offsets, which the interleave lays side by side.
+        std::memcpy(out, planes + 4 * start, size_t(PIXELS_PER_CHAR) * size_t(count));
         return;
     }
     if (last <= ADDRESS_MASK) {
@@ -137,9 +138,10 @@ void scanout_window(ScanFrame& out, int x, int y, int width, int height)
 
 bool picture_changed()
 {
+    // A watched run of stores counts its change as it ends.
+    vram_direct_end();
     const bool changed = vga_memory.changed;
     vga_memory.changed = false;
-    vram_direct = 0;
     return changed;
 }
 

@@ -30,7 +30,7 @@ void write_p3c5(uint16_t, uint8_t value)
 {
     if (vga.seq_index >= SEQ_REGS) return;
     vga.seq[vga.seq_index] = value;
-    vram_direct = 0;
+    vram_direct_end();
     vga_mark_changed();
     // The character width enters the line length, hence the frame rate.
     if (vga.seq_index == SEQ_CLOCKING_MODE) clock_timing_changed();

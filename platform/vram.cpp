@@ -12,6 +12,11 @@
 // planes at once is one 32-bit store. The programs present a whole frame at
 // every retrace and clear all of memory on a mode set: block writes to every
 // plane take the wide paths below, everything else the byte-by-byte one.
+//
+// While a recorder watches, the chained bytes are kept side by side as well
+// (vga_memory.chained), and a frame copy's wide stores go there alone: a
+// copy that stores what is there already stores nothing, and the planes
+// take what changed only when something else reads or writes them.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -24,6 +29,7 @@ namespace pc {
 
 VgaMemory vga_memory = {};
 uint8_t vram_direct = 0;
+bool vram_watched_changed = false;
 
 }  // namespace pc
 
@@ -63,19 +69,17 @@ inline void touch_for_write()
     if (watchers > 0) pc::vram_copy_stale();
 }
 
-// Whether an aligned chained store to all planes writes what the watchers'
-// copy says its cells hold.
+// An aligned chained store to all planes while watched: into the copy
+// alone, and nothing at all where it holds that value already, as it does
+// for most of a frame copy.
 template <uint32_t BYTES>
-inline bool copy_holds(uint32_t n, uint64_t value)
+inline void watched_store(uint32_t n, uint64_t value)
 {
     uint64_t held = 0;
     std::memcpy(&held, vga_memory.chained + n, BYTES);
-    return held == (BYTES == 8 ? value : value & ((uint64_t(1) << (8 * BYTES)) - 1));
-}
-
-template <uint32_t BYTES>
-inline void copy_store(uint32_t n, uint64_t value)
-{
+    if (held == value) return;
+    pc::vram_watched_changed = true;
+    vga_memory.planes_behind = true;
     std::memcpy(vga_memory.chained + n, &value, BYTES);
 }
 
@@ -211,25 +215,27 @@ inline void store_chained_cells(uint32_t n, uint64_t value)
 }
 
 // A 2-, 4- or 8-byte store with everything it does, in any state of the
-// sequencer.
+// sequencer. Cold, though each frame copy's first store comes here: the
+// compiler then keeps a frame copy's values in registers from store to
+// store on the paths that skip it, where, with a call it deems likely in
+// their way, it keeps them on the stack, and a watched copy is a third
+// slower.
 template <uint32_t BYTES>
-[[gnu::noinline]] void write_wide_full(uint32_t n, uint64_t value)
+[[gnu::noinline, gnu::cold]] void write_wide_full(uint32_t n, uint64_t value)
 {
     const bool chain4 = chained();
     const uint8_t mask = map_mask();
     const bool fits = n <= WINDOW_BYTES - BYTES;
     if (chain4 && mask == ALL_PLANES && fits && (n & 3) == 0) {
         pc::clock_touch();
-        const bool copy = watchers > 0 && vga_memory.chained_current;
-        // A frame presented again as it was changes nothing the monitor shows.
-        if (copy && copy_holds<BYTES>(n, value)) {
-            if (pc::vram_direct != pc::VRAM_COPY) pc::vram_direct = pc::VRAM_SAME;
+        if (watchers > 0 && vga_memory.chained_current) {
+            pc::vram_direct = pc::VRAM_WATCHED;
+            watched_store<BYTES>(n, value);
             return;
         }
         pc::vga_mark_changed();
-        pc::vram_direct = copy ? pc::VRAM_COPY : pc::VRAM_STORE;
+        pc::vram_direct = pc::VRAM_STORE;
         store_chained_cells<BYTES>(n, value);
-        if (copy) copy_store<BYTES>(n, value);
         return;
     }
     touch_for_write();
@@ -256,8 +262,8 @@ template <uint32_t BYTES>
 }
 
 // A 2-, 4- or 8-byte store: the same as its bytes stored in order, low first.
-// The frame copy through the co-processor is 8000 of these per frame: while
-// nothing has changed since the last one, a store is its cells and no more.
+// The frame copy through the co-processor is 8000 of these per frame: once
+// the first has taken the full path, a store is its cells and no more.
 template <uint32_t BYTES>
 inline void write_wide(uint32_t offset, uint64_t value)
 {
@@ -267,21 +273,8 @@ inline void write_wide(uint32_t offset, uint64_t value)
             store_chained_cells<BYTES>(n, value);
             return;
         }
-        if (pc::vram_direct == pc::VRAM_SAME) {
-            if (copy_holds<BYTES>(n, value)) return;
-            // The first store of the frame that changes something. Here
-            // rather than through the full path: with no call in its way,
-            // the compiler keeps a frame copy's values in registers from
-            // store to store while they all hold what the copy does.
-            pc::vga_mark_changed();
-            pc::vram_direct = pc::VRAM_COPY;
-            store_chained_cells<BYTES>(n, value);
-            copy_store<BYTES>(n, value);
-            return;
-        }
-        if (pc::vram_direct == pc::VRAM_COPY) {
-            store_chained_cells<BYTES>(n, value);
-            copy_store<BYTES>(n, value);
+        if (pc::vram_direct == pc::VRAM_WATCHED) {
+            watched_store<BYTES>(n, value);
             return;
         }
     }
@@ -293,6 +286,7 @@ inline void write_wide(uint32_t offset, uint64_t value)
 uint8_t vram_read(uint32_t offset)
 {
     pc::clock_touch();
+    pc::vram_planes_catch_up();
     return load_byte(offset & WINDOW_MASK);
 }
 
@@ -326,6 +320,7 @@ void vram_fill(uint32_t offset, uint8_t value, size_t count)
 void vram_read_block(uint32_t offset, void* dst, size_t count)
 {
     pc::clock_touch();
+    pc::vram_planes_catch_up();
     auto* bytes = static_cast<uint8_t*>(dst);
     for_each_run(offset, count, [bytes](uint32_t n, size_t done, uint32_t length) {
         read_run(n, bytes + done, length);
@@ -334,10 +329,25 @@ void vram_read_block(uint32_t offset, void* dst, size_t count)
 
 namespace pc {
 
+void vram_watched_end()
+{
+    if (!vram_watched_changed) return;
+    vram_watched_changed = false;
+    vga_mark_changed();
+}
+
+void vram_planes_take_copy()
+{
+    // Four chained bytes are one cell of the four planes, 16 bytes apart.
+    for (uint32_t n = 0; n < WINDOW_BYTES; n += 4) std::memcpy(vga_memory.planes + 4 * n, vga_memory.chained + n, 4);
+    vga_memory.planes_behind = false;
+}
+
 void vram_copy_stale()
 {
+    vram_direct_end();
+    vram_planes_catch_up();
     vga_memory.chained_current = false;
-    vram_direct = 0;
 }
 
 void picture_watch(bool on)
@@ -349,7 +359,7 @@ void picture_watch(bool on)
 uint64_t picture_changes()
 {
     // The next store marks its change again, whoever asked last.
-    vram_direct = 0;
+    vram_direct_end();
     if (watchers > 0 && !vga_memory.chained_current && chained()) {
         for (uint32_t n = 0; n < WINDOW_BYTES; ++n) vga_memory.chained[n] = vga_memory.planes[chained_index(n)];
         vga_memory.chained_current = true;

@@ -243,6 +243,23 @@ TEST_F(VgaMemoryTest, WatchedAFrameStoredAgainAsItWasIsNoChange)
     present(2);
     EXPECT_EQ(pc::picture_changes(), second);
 
+    // What a watched copy stored is what any other access finds, asked
+    // before or after the change is counted, and still there unwatched.
+    present(3);
+    EXPECT_EQ(vram_read(320 * 7 + 3), 7 + 3);
+    EXPECT_NE(pc::picture_changes(), second);
+    present(2);
+    uint8_t row[8] = {};
+    vram_read_block(320 * 9, row, sizeof row);
+    EXPECT_EQ(row[5], 9 + 2);
+    pc::picture_watch(false);
+    EXPECT_EQ(plane_byte(1, 2884), 9 + 2);  // chained byte 2885, row 9: plane 1, offset 2884
+    pc::picture_watch(true);
+    present(2);
+    const uint64_t again = pc::picture_changes();
+    present(2);
+    EXPECT_EQ(pc::picture_changes(), again);
+
     // A byte stored another way is a change, and the frame that puts the
     // byte back is one too.
     vram_write(100, 0x77);
