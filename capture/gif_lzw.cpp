@@ -8,10 +8,13 @@
 //   comparison. The table is emptied at each clear code, which a few
 //   thousand codes apart costs next to nothing.
 // - Pixel art is mostly runs of one pixel, and a scale doubles every pixel
-//   and row again. The strings of one pixel p again and again are kept
-//   apart (runs[p]), and since the table holds every beginning of each
-//   string it holds, a run of p can grow straight to the longest such
-//   string there is: a run takes a load for each code it sends.
+//   and row again. A string followed by more of its own last pixel is the
+//   commonest step of all, and it is not hashed: each code knows the code
+//   of itself and its last pixel once more (more[]), a load away.
+// - The strings of one pixel p again and again are kept apart (runs[p]),
+//   and since the table holds every beginning of each string it holds, a
+//   run of p can grow straight to the longest such string there is: a run
+//   takes a load for each code it sends.
 // - A row is read as runs once, for all of its copies at a scale.
 //
 // The codes are exactly those of the parse one pixel at a time; only the
@@ -55,14 +58,22 @@ public:
         if (d_.packed.size() < used_ + bytes) d_.packed.resize(std::max(used_ + bytes, 2 * d_.packed.size()));
     }
 
-    // `count` pixels of one index.
+    // `count` pixels of one index: onto a string that ends otherwise, the
+    // first is a step through the table; the rest follow the string's own
+    // last pixel, as a run or as more of a string that ends in it.
     void put_run(uint8_t pixel, uint32_t count)
     {
         if (run_ < 0) [[unlikely]] {
             begin_run(pixel);
             --count;
+        } else if (d_.last[string_] != pixel) {
+            step(pixel);
+            --count;
         }
-        for (; count > 0 && !(run_ > 0 && run_pixel_ == pixel); --count) step(pixel);
+        while (count > 0 && run_ == 0) {
+            follow(pixel);
+            --count;
+        }
         if (count > 0) extend_run(count);
     }
 
@@ -85,7 +96,11 @@ private:
     void restart()
     {
         std::memset(d_.slot, 0, sizeof d_.slot);
-        for (uint32_t p = 0; p < clear_; ++p) d_.runs[p].assign(1, uint16_t(p));
+        std::memset(d_.more, 0, sizeof d_.more);
+        for (uint32_t p = 0; p < clear_; ++p) {
+            d_.runs[p].assign(1, uint16_t(p));
+            d_.last[p] = uint8_t(p);
+        }
         next_ = end_ + 1;
         width_ = first_width_;
     }
@@ -103,10 +118,10 @@ private:
         bit_count_ &= 7;
     }
 
-    // Sends the string `sent` and gives it and the pixel after it the next
-    // code, which it returns; when the table is full, a clear code and an
-    // empty table instead, and 0.
-    uint32_t send_and_add(uint32_t sent)
+    // Sends the string `sent` and gives it and the pixel after it, `pixel`,
+    // the next code, which it returns; when the table is full, a clear code
+    // and an empty table instead, and 0.
+    uint32_t send_and_add(uint32_t sent, uint8_t pixel)
     {
         send(sent);
         if (next_ == LZW_CODES) {
@@ -115,6 +130,7 @@ private:
             return 0;
         }
         const uint32_t added = next_++;
+        d_.last[added] = pixel;
         // The decoder adds each entry one code later than we do, so the
         // width grows once the code just given no longer fits.
         if (next_ > (1u << width_) && width_ < LZW_BITS) ++width_;
@@ -128,7 +144,7 @@ private:
         run_pixel_ = pixel;
     }
 
-    // One pixel onto a string that is not a run of it.
+    // One pixel onto a string that ends in another.
     void step(uint8_t pixel)
     {
         const uint32_t pair = string_ << 8 | pixel;
@@ -141,8 +157,21 @@ private:
             }
             at = (at + 1) & SLOT_MASK;
         }
-        const uint32_t added = send_and_add(string_);
+        const uint32_t added = send_and_add(string_, pixel);
         if (added != 0) d_.slot[at] = pair << LZW_BITS | added;
+        begin_run(pixel);
+    }
+
+    // One pixel onto a string that ends in it and is not a run of it.
+    void follow(uint8_t pixel)
+    {
+        const uint32_t longer = d_.more[string_];
+        if (longer != 0) {
+            string_ = longer;
+            return;
+        }
+        const uint32_t added = send_and_add(string_, pixel);
+        if (added != 0) d_.more[string_] = uint16_t(added);
         begin_run(pixel);
     }
 
@@ -159,7 +188,7 @@ private:
                 break;
             }
             count -= known - uint32_t(run_);
-            const uint32_t added = send_and_add(codes[known - 1]);
+            const uint32_t added = send_and_add(codes[known - 1], run_pixel_);
             if (added != 0) codes.push_back(uint16_t(added));
             run_ = 1;
             if (--count == 0) break;

@@ -18,6 +18,10 @@ struct GifLzwDictionary {
     // pixel << 12 | the code, 0 where there is none.
     static constexpr uint32_t SLOTS = 2 * CODES;
     uint32_t slot[SLOTS];
+    // A string and its own last pixel once more are kept out of the table:
+    // more[c] is the code of string c and one more of last[c], 0 for none.
+    uint16_t more[CODES];
+    uint8_t last[CODES];
     // The strings of one pixel again and again: runs[p][k - 1] is the code
     // of pixel p k times over, for k = 1 up to the longest made.
     std::vector<uint16_t> runs[256];
