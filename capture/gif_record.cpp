@@ -22,7 +22,9 @@
 // from one to another is kept and, when that change comes again, written
 // again as it is, with its new delay. A frame that shows a known picture
 // again is found as it lies in the scan, and that picture stands for it:
-// each picture is taken once, and never copied after.
+// each picture is taken once, and never copied after; and of a new picture
+// only the rows that differ from the picture before it are taken, the
+// others being that picture's.
 #include "capture/gif_record.h"
 
 #include <limits.h>
@@ -51,7 +53,6 @@ constexpr size_t SINK_BUFFER = 64 * 1024;
 constexpr size_t KEPT_PICTURES = 16;             // pictures known by number
 constexpr size_t KEPT_FRAMES = 64;               // frames kept for reuse
 constexpr size_t KEPT_BYTES = size_t(32) << 20;  // the memory either may take
-constexpr size_t SPARE_PICTURES = 2;             // forgotten, kept to take new ones into
 // A bound on the pictures held, 2560 x 1920 at most, whatever a caller asks.
 constexpr int SCALE_MAX = 8;
 
@@ -153,12 +154,22 @@ struct ColourSlots {
     }
 };
 
-// One picture as recorded: the region's colour indexes, unscaled, and the
-// colours the frame showed them in (colours_of).
+// Rows of pixels one picture took, which the pictures after it share.
+using GifRows = std::vector<uint8_t>;
+
+// One picture as recorded: the region's colour indexes, unscaled, row by
+// row, and the colours the frame showed them in (colours_of). A row that is
+// the one the picture before it showed is that picture's row, not a copy:
+// a recording of a tile that changes takes the rest of the panel once.
 struct GifPicture {
-    std::vector<uint8_t> pixels;
+    std::vector<const uint8_t*> rows;
+    std::vector<uint16_t> row_storage;                   // which of `storage` each row lies in
+    std::vector<std::shared_ptr<const GifRows>> storage;  // its own rows, then those it shares
+    size_t own_bytes = 0;
     uint8_t rgb[COLOURS][3] = {};
     Colour colour[COLOURS] = {};
+
+    const uint8_t* row(int y) const { return rows[size_t(y)]; }
 };
 
 void pack_colours(const uint8_t (*rgb)[3], Colour* out)
@@ -254,11 +265,13 @@ struct GifRecordingState {
     // ---- the pictures and their times
     GifKnown current;  // the picture showing, its time growing
     GifKnown held;     // the last closed, not yet written
-    // Pictures known no more and standing nowhere, for new ones to be
-    // taken into, and room to take a frame that does not cover the region.
-    std::vector<std::shared_ptr<GifPicture>> spare;
+    // Room to take a frame that does not cover the region.
     std::unique_ptr<GifPicture> scratch;
     bool has_current = false;
+    // The last frame added is the current picture, index for index and in
+    // the same colours, so that the rows the next leaves as they were are
+    // known without a look.
+    bool frame_is_current = false;
     bool showing = false;  // the last frame added showed the current picture
     bool has_held = false;
     double current_seconds = 0;
@@ -284,19 +297,93 @@ bool write_failed(const State& s, std::string& reason)
     return false;
 }
 
-// The region's pixels from the frame; what lies beyond the frame's rows
-// (a rectangle of 240 rows over a display of 200) shows colour 0, as the
-// monitor's border does.
-void take_picture(const State& s, const pc::ScanFrame& frame, const FrameColours& colours, GifPicture& out)
+// The frame's row y of the region.
+const uint8_t* frame_row(const State& s, const pc::ScanFrame& frame, int y)
+{
+    return frame.pixels + size_t(s.region.y + y) * size_t(frame.width) + size_t(s.region.x);
+}
+
+bool covers(const pc::ScanFrame& frame, const GifRegion& r)
+{
+    return r.x + r.width <= frame.width && r.y + r.height <= frame.height;
+}
+
+// The region's pixels from the frame, every row its own; what lies beyond
+// the frame's rows (a rectangle of 240 rows over a display of 200) shows
+// colour 0, as the monitor's border does.
+void take_whole(const State& s, const pc::ScanFrame& frame, GifPicture& out)
 {
     const GifRegion& r = s.region;
     const int columns = std::max(0, std::min(r.width, frame.width - r.x));
     const int rows = std::max(0, std::min(r.height, frame.height - r.y));
-    if (columns == r.width && rows == r.height) out.pixels.resize(size_t(r.width) * size_t(r.height));
-    else out.pixels.assign(size_t(r.width) * size_t(r.height), 0);
+    auto storage = std::make_shared<GifRows>(size_t(r.width) * size_t(r.height));
+    if (columns < r.width || rows < r.height) std::fill(storage->begin(), storage->end(), 0);
     for (int y = 0; y < rows; ++y)
-        std::memcpy(out.pixels.data() + size_t(y) * size_t(r.width),
-                    frame.pixels + size_t(r.y + y) * size_t(frame.width) + size_t(r.x), size_t(columns));
+        std::memcpy(storage->data() + size_t(y) * size_t(r.width), frame_row(s, frame, y), size_t(columns));
+    out.rows.resize(size_t(r.height));
+    out.row_storage.assign(size_t(r.height), 0);
+    for (int y = 0; y < r.height; ++y) out.rows[size_t(y)] = storage->data() + size_t(y) * size_t(r.width);
+    out.own_bytes = storage->size();
+    out.storage.assign(1, std::move(storage));
+}
+
+// The region's pixels from the frame, sharing each row that is `base`'s:
+// those outside `look` are, and the others are looked at.
+void take_sharing(const State& s, const pc::ScanFrame& frame, const GifPicture& base, const GifChangedRows& look,
+                  GifPicture& out)
+{
+    const int w = s.region.width, h = s.region.height;
+    const size_t width = size_t(w);
+    bool own[pc::SCAN_MAX_HEIGHT_PX];  // a region the frame covers has no more rows
+    size_t owned = 0;
+    for (int y = 0; y < h; ++y) {
+        const bool unchanged = y < look.first || y >= look.end;
+        own[size_t(y)] = !unchanged && std::memcmp(frame_row(s, frame, y), base.row(y), width) != 0;
+        owned += own[size_t(y)] ? 1 : 0;
+    }
+    auto storage = std::make_shared<GifRows>(owned * width);
+    out.storage.assign(1, storage);
+    out.rows.resize(size_t(h));
+    out.row_storage.resize(size_t(h));
+    // Where each of base's storage is in the picture's, once it shares a row of it.
+    std::vector<int> shared(base.storage.size(), -1);
+    size_t next = 0;
+    for (int y = 0; y < h; ++y) {
+        if (own[size_t(y)]) {
+            uint8_t* row = storage->data() + next++ * width;
+            std::memcpy(row, frame_row(s, frame, y), width);
+            out.rows[size_t(y)] = row;
+            out.row_storage[size_t(y)] = 0;
+            continue;
+        }
+        const uint16_t from = base.row_storage[size_t(y)];
+        if (shared[from] < 0) {
+            shared[from] = int(out.storage.size());
+            out.storage.push_back(base.storage[from]);
+        }
+        out.rows[size_t(y)] = base.row(y);
+        out.row_storage[size_t(y)] = uint16_t(shared[from]);
+    }
+    out.own_bytes = storage->size();
+}
+
+// The rows of the region whose pixels the frame may have changed: where
+// the frame before was the current picture, only those the scan says
+// changed.
+GifChangedRows rows_to_look_at(const State& s, const GifChangedRows& changed)
+{
+    if (!s.frame_is_current) return GifChangedRows{0, s.region.height};
+    return GifChangedRows{std::max(changed.first, 0), std::min(changed.end, s.region.height)};
+}
+
+// The region's pixels from the frame, and its colours.
+void take_picture(const State& s, const pc::ScanFrame& frame, const FrameColours& colours,
+                  const GifChangedRows& changed, GifPicture& out)
+{
+    if (s.has_current && covers(frame, s.region))
+        take_sharing(s, frame, *s.current.picture, rows_to_look_at(s, changed), out);
+    else
+        take_whole(s, frame, out);
     std::memcpy(out.rgb, colours.rgb, sizeof out.rgb);
     pack_colours(out.rgb, out.colour);
 }
@@ -309,52 +396,49 @@ bool rows_look_alike(const uint8_t* a, const Colour* a_colour, const uint8_t* b,
     return true;
 }
 
-// Whether `rows` rows of `width` bytes, `pitch` apart at `a` and side by
-// side at `b`, are the same.
-bool same_rows(const uint8_t* a, size_t pitch, const uint8_t* b, size_t width, int rows)
-{
-    if (pitch == width) return std::memcmp(a, b, width * size_t(rows)) == 0;
-    for (int y = 0; y < rows; ++y, a += pitch, b += width)
-        if (std::memcmp(a, b, width) != 0) return false;
-    return true;
-}
-
-bool covers(const pc::ScanFrame& frame, const GifRegion& r)
-{
-    return r.x + r.width <= frame.width && r.y + r.height <= frame.height;
-}
-
 // The frame taken, for the few that do not cover the region, which are
 // compared as taken.
 const GifPicture& taken(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
 {
     if (!s.scratch) s.scratch = std::make_unique<GifPicture>();
-    take_picture(s, frame, colours, *s.scratch);
+    take_whole(s, frame, *s.scratch);
+    std::memcpy(s.scratch->rgb, colours.rgb, sizeof s.scratch->rgb);
+    pack_colours(s.scratch->rgb, s.scratch->colour);
     return *s.scratch;
 }
 
-// Whether the frame looks as `picture` does, compared where it lies,
-// without a copy: most frames show what the one before them showed, in the
-// same indexes and colours, which a comparison of the bytes settles.
-bool frame_shows(State& s, const pc::ScanFrame& frame, const FrameColours& colours, const GifPicture& picture)
+// Whether the frame looks as `picture`, the current one, does, compared
+// where it lies, without a copy: most frames show what the one before them
+// showed, in the same indexes and colours, which a comparison of the bytes
+// of the rows that may have changed settles; `exact` then says so.
+bool frame_shows(State& s, const pc::ScanFrame& frame, const FrameColours& colours, const GifPicture& picture,
+                 const GifChangedRows& changed, bool& exact)
 {
+    exact = false;
     const GifRegion& r = s.region;
+    const size_t width = size_t(r.width);
     if (!covers(frame, r)) {
         const GifPicture& in = taken(s, frame, colours);
-        return rows_look_alike(in.pixels.data(), in.colour, picture.pixels.data(), picture.colour,
-                               int(in.pixels.size()));
+        for (int y = 0; y < r.height; ++y)
+            if (!rows_look_alike(in.row(y), in.colour, picture.row(y), picture.colour, r.width)) return false;
+        return true;
     }
-    const size_t pitch = size_t(frame.width), width = size_t(r.width);
-    const uint8_t* first = frame.pixels + size_t(r.y) * pitch + size_t(r.x);
     const bool same_colours = std::memcmp(colours.rgb, picture.rgb, sizeof picture.rgb) == 0;
-    if (same_colours && same_rows(first, pitch, picture.pixels.data(), width, r.height)) return true;
+    if (same_colours) {
+        const GifChangedRows look = rows_to_look_at(s, changed);
+        int y = look.first;
+        while (y < look.end && std::memcmp(frame_row(s, frame, y), picture.row(y), width) == 0) ++y;
+        if (y >= look.end) {
+            exact = true;
+            return true;
+        }
+    }
     Colour colour[COLOURS];
     pack_colours(colours.rgb, colour);
     for (int y = 0; y < r.height; ++y) {
-        const uint8_t* row = first + size_t(y) * pitch;
-        const uint8_t* was = picture.pixels.data() + size_t(y) * width;
-        if (same_colours && std::memcmp(row, was, width) == 0) continue;
-        if (!rows_look_alike(row, colour, was, picture.colour, r.width)) return false;
+        const uint8_t* row = frame_row(s, frame, y);
+        if (same_colours && std::memcmp(row, picture.row(y), width) == 0) continue;
+        if (!rows_look_alike(row, colour, picture.row(y), picture.colour, r.width)) return false;
     }
     return true;
 }
@@ -390,9 +474,9 @@ Rect changed_rect(State& s, const GifPicture& picture)
         const bool same_colours = std::memcmp(picture.rgb, was.rgb, sizeof was.rgb) == 0;
         int x0 = w, x1 = -1, y0 = h, y1 = -1;
         for (int y = 0; y < h; ++y) {
-            const uint8_t* a = picture.pixels.data() + size_t(y) * size_t(w);
-            const uint8_t* b = was.pixels.data() + size_t(y) * size_t(w);
-            if (same_colours && std::memcmp(a, b, size_t(w)) == 0) continue;
+            const uint8_t* a = picture.row(y);
+            const uint8_t* b = was.row(y);
+            if (same_colours && (a == b || std::memcmp(a, b, size_t(w)) == 0)) continue;
             int left = 0;
             while (left < w && picture.colour[a[left]] == was.colour[b[left]]) ++left;
             if (left == w) continue;
@@ -410,9 +494,8 @@ Rect changed_rect(State& s, const GifPicture& picture)
     s.changed.resize(size_t(r.width) * size_t(r.height));
     const GifPicture& was = *s.shown.picture;
     for (int y = 0; y < r.height; ++y) {
-        const size_t at = size_t(r.y + y) * size_t(w) + size_t(r.x);
-        const uint8_t* a = picture.pixels.data() + at;
-        const uint8_t* b = was.pixels.data() + at;
+        const uint8_t* a = picture.row(r.y + y) + r.x;
+        const uint8_t* b = was.row(r.y + y) + r.x;
         uint8_t* changed = s.changed.data() + size_t(y) * size_t(r.width);
         for (int x = 0; x < r.width; ++x) changed[x] = picture.colour[a[x]] != was.colour[b[x]];
     }
@@ -503,9 +586,8 @@ void compress(State& s, GifForm& form, const Rect& r, int scale)
 bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transparent, GifForm& form)
 {
     bool needed[COLOURS] = {};
-    const int w = s.region.width;
     for (int y = 0; y < r.height; ++y) {
-        const uint8_t* row = picture.pixels.data() + size_t(r.y + y) * size_t(w) + size_t(r.x);
+        const uint8_t* row = picture.row(r.y + y) + r.x;
         const uint8_t* changed = transparent ? s.changed.data() + size_t(y) * size_t(r.width) : nullptr;
         for (int x = 0; x < r.width; ++x)
             if (!transparent || changed[x]) needed[row[x]] = true;
@@ -516,7 +598,7 @@ bool make_form(State& s, const GifPicture& picture, const Rect& r, bool transpar
     form.indexes.resize(size_t(r.width) * size_t(r.height));
     const uint8_t clear = uint8_t(std::max(form.transparent, 0));
     for (int y = 0; y < r.height; ++y) {
-        const uint8_t* row = picture.pixels.data() + size_t(r.y + y) * size_t(w) + size_t(r.x);
+        const uint8_t* row = picture.row(r.y + y) + r.x;
         const uint8_t* changed = transparent ? s.changed.data() + size_t(y) * size_t(r.width) : nullptr;
         uint8_t* out = form.indexes.data() + size_t(y) * size_t(r.width);
         for (int x = 0; x < r.width; ++x) out[x] = !transparent || changed[x] ? index_of[row[x]] : clear;
@@ -607,19 +689,29 @@ GifKnown* known_by_id(State& s, uint64_t id)
 // loops shows its pictures in the same order again, so the one that came
 // after the picture showing last time is looked at first, then the others
 // newest first; the picture showing is not among them: the frame looks
-// otherwise.
-const GifKnown* find_known(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
+// otherwise. The rows the frame did not change are the current picture's,
+// and a known picture that shares such a row needs no look at it.
+const GifKnown* find_known(State& s, const pc::ScanFrame& frame, const FrameColours& colours,
+                           const GifChangedRows& changed)
 {
     const GifRegion& r = s.region;
     const size_t width = size_t(r.width);
-    const bool whole = covers(frame, r);
-    const uint8_t* first = whole ? frame.pixels + size_t(r.y) * size_t(frame.width) + size_t(r.x)
-                                 : taken(s, frame, colours).pixels.data();
-    const size_t pitch = whole ? size_t(frame.width) : width;
+    const GifPicture* in = covers(frame, r) ? nullptr : &taken(s, frame, colours);
+    const GifChangedRows look = rows_to_look_at(s, changed);
+    const GifPicture* current = s.has_current ? s.current.picture.get() : nullptr;
+    const auto row = [&](int y) {
+        if (in != nullptr) return in->row(y);
+        if (current != nullptr && (y < look.first || y >= look.end)) return current->row(y);
+        return frame_row(s, frame, y);
+    };
     const auto is = [&](const GifKnown& k) {
         const GifPicture& p = *k.picture;
-        return std::memcmp(colours.rgb, p.rgb, sizeof p.rgb) == 0 &&
-               same_rows(first, pitch, p.pixels.data(), width, r.height);
+        if (std::memcmp(colours.rgb, p.rgb, sizeof p.rgb) != 0) return false;
+        for (int y = 0; y < r.height; ++y) {
+            const uint8_t* a = row(y);
+            if (a != p.row(y) && std::memcmp(a, p.row(y), width) != 0) return false;
+        }
+        return true;
     };
     const GifKnown* showing = s.has_current ? known_by_id(s, s.current.id) : nullptr;
     const GifKnown* after = showing != nullptr && showing->next != 0 ? known_by_id(s, showing->next) : nullptr;
@@ -629,30 +721,21 @@ const GifKnown* find_known(State& s, const pc::ScanFrame& frame, const FrameColo
     return nullptr;
 }
 
-// The oldest known picture is forgotten; standing nowhere else (showing,
-// held or shown), its memory takes the next new picture.
+// The oldest known picture is forgotten.
 void forget_oldest(State& s)
 {
-    GifKnown& oldest = s.known.front();
-    s.known_bytes -= oldest.picture->pixels.size();
-    if (oldest.picture.use_count() == 1 && s.spare.size() < SPARE_PICTURES) s.spare.push_back(std::move(oldest.picture));
+    s.known_bytes -= s.known.front().picture->own_bytes;
     s.known.pop_front();
 }
 
 // The frame as a new picture, known from now on under a new number; the
 // oldest go when there are too many or they take too much.
-GifKnown remember(State& s, const pc::ScanFrame& frame, const FrameColours& colours)
+GifKnown remember(State& s, const pc::ScanFrame& frame, const FrameColours& colours, const GifChangedRows& changed)
 {
-    std::shared_ptr<GifPicture> picture;
-    if (s.spare.empty()) {
-        picture = std::make_shared<GifPicture>();
-    } else {
-        picture = std::move(s.spare.back());
-        s.spare.pop_back();
-    }
-    take_picture(s, frame, colours, *picture);
+    auto picture = std::make_shared<GifPicture>();
+    take_picture(s, frame, colours, changed, *picture);
     s.known.push_back(GifKnown{s.next_id++, picture});
-    s.known_bytes += picture->pixels.size();
+    s.known_bytes += picture->own_bytes;
     while (s.known.size() > KEPT_PICTURES || (s.known.size() > 1 && s.known_bytes > KEPT_BYTES)) forget_oldest(s);
     return s.known.back();
 }
@@ -718,20 +801,24 @@ bool GifRecording::has_picture() const { return state_ && state_->screen_written
 GifRegion GifRecording::region() const { return state_ ? state_->region : GifRegion{}; }
 
 // Pictures that look the same are one; a new picture closes the one before.
-bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason)
+bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason,
+                             const GifChangedRows& changed)
 {
     if (state_) state_->showing = frame.graphics;
+    if (state_ && !frame.graphics) state_->frame_is_current = false;
     if (!state_ || !frame.graphics) return true;
     State& s = *state_;
     if (!s.screen_written) write_screen(s, frame);
     FrameColours colours;
     colours_of(frame, colours);
-    if (s.has_current && frame_shows(s, frame, colours, *s.current.picture)) {
+    bool exact = false;
+    if (s.has_current && frame_shows(s, frame, colours, *s.current.picture, changed, exact)) {
         s.current_seconds += seconds;
+        s.frame_is_current = exact;
         return true;
     }
-    const GifKnown* known = find_known(s, frame, colours);
-    const GifKnown picture = known != nullptr ? *known : remember(s, frame, colours);
+    const GifKnown* known = find_known(s, frame, colours, changed);
+    const GifKnown picture = known != nullptr ? *known : remember(s, frame, colours, changed);
     if (GifKnown* showing = s.has_current ? known_by_id(s, s.current.id) : nullptr) showing->next = picture.id;
     if (s.has_current && !close_current(reason)) {
         abandon();
@@ -739,6 +826,7 @@ bool GifRecording::add_frame(const pc::ScanFrame& frame, double seconds, std::st
     }
     s.current = picture;
     s.has_current = true;
+    s.frame_is_current = covers(frame, s.region);
     s.current_seconds = seconds;
     return true;
 }

@@ -19,6 +19,7 @@
 // 10 ms of the display's.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,14 @@
 struct GifRegion {
     int x = 0, y = 0;
     int width = 0, height = 0;
+};
+
+// The rows of the region a frame may have changed since the frame added
+// before it, [first, end); the rows outside are that frame's, as a scan
+// that keeps its rows knows (picture_rows_changed).
+struct GifChangedRows {
+    int first = 0;
+    int end = INT_MAX;
 };
 
 struct GifRecordingState;  // gif_record.cpp: the file and the pictures held
@@ -54,10 +63,12 @@ public:
     // finish has nothing to write.
     bool has_picture() const;
 
-    // Frame `frame` was shown for `seconds`. A text-mode frame shows no
-    // picture and adds nothing. False when the file cannot be written: the
-    // recording is then abandoned, with the reason.
-    bool add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason);
+    // Frame `frame` was shown for `seconds`; `changed` says which of its
+    // rows need a look. A text-mode frame shows no picture and adds nothing.
+    // False when the file cannot be written: the recording is then
+    // abandoned, with the reason.
+    bool add_frame(const pc::ScanFrame& frame, double seconds, std::string& reason,
+                   const GifChangedRows& changed = GifChangedRows{});
 
     // A frame shown for `seconds` that is the one before it again, as the
     // platform tells (picture_changes): its time, without a look at it.

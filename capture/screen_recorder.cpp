@@ -1,12 +1,14 @@
 // The display into a GIF: a scan of just the recorded part of each frame,
 // which keeps a recording of the tile view nearly free; for a large part,
 // none at all of a frame the platform says is the one before it again
-// (picture_changes), which keeps a recording of the whole display cheap
-// while little moves; and the run's messages about it.
+// (picture_changes), and of the others only the rows it says may have
+// changed (picture_rows_changed), which keeps a recording of the whole
+// display cheap while little moves; and the run's messages about it.
 #include "capture/screen_recorder.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -60,13 +62,22 @@ void ScreenRecorder::frame_shown(uint64_t frame)
         recording_.add_same_frame(seconds);
         return;
     }
-    looked_ = true;
-    changes_seen_ = changes;
     GifRegion r = recording_.region();
     if (r.width == 0) r = GifRegion{0, 0, pc::SCAN_MAX_WIDTH_PX, pc::SCAN_MAX_HEIGHT_PX};
-    pc::scanout_window(*frame_, r.x, r.y, r.width, r.height);
+    // The frame keeps the rows scanned before: only those the platform says
+    // may have changed since are scanned again.
+    GifChangedRows changed{0, r.height};
+    if (watching_ && looked_) {
+        int first = 0, end = 0;
+        pc::picture_rows_changed(changes_seen_, first, end);
+        changed.first = std::clamp(first - r.y, 0, r.height);
+        changed.end = std::clamp(end - r.y, changed.first, r.height);
+    }
+    looked_ = true;
+    changes_seen_ = changes;
+    pc::scanout_window(*frame_, r.x, r.y + changed.first, r.width, changed.end - changed.first);
     std::string reason;
-    if (!recording_.add_frame(*frame_, seconds, reason)) report_unwritten(frame, reason);
+    if (!recording_.add_frame(*frame_, seconds, reason, changed)) report_unwritten(frame, reason);
 }
 
 bool ScreenRecorder::stop(uint64_t frame)

@@ -131,6 +131,10 @@ struct VgaMemory {
     uint8_t planes[4 * 65536];
     bool changed;       // since the last picture_changed()
     uint64_t changes;   // every change counted, for picture_changes()
+    // The chained offsets the changes since the last picture_changes() may
+    // have touched, [touched_low, touched_end): all of memory for a change
+    // of registers or of a kind not followed, none for the colours alone.
+    uint32_t touched_low, touched_end;
     // While a recorder watches (picture_watch), the chained bytes side by
     // side as the planes hold them, so that the scan reads a row of mode 13h
     // in one piece and a frame copy writes one run of memory, not a cell in
@@ -145,25 +149,44 @@ struct VgaMemory {
     bool planes_behind;
 };
 extern VgaMemory vga_memory;
+// What the changes between two answers of picture_changes() touched, the
+// last few of them, for picture_rows_changed.
+struct PictureChangeSpan {
+    uint64_t from, to;   // changes counted after `from`, up to `to`
+    uint32_t low, end;   // chained offsets, as touched_low and touched_end
+};
+constexpr int PICTURE_SPANS = 8;
+struct PictureSpans {
+    PictureChangeSpan span[PICTURE_SPANS];
+    int count;  // spans kept, the newest at (next - 1)
+    int next;
+};
+extern PictureSpans picture_spans;
+
 // Set while an aligned wide store may skip the full path: chain-4 on, all
 // four planes enabled and a poll loop already broken. VRAM_STORE once the
 // picture is marked changed: a store goes straight into the planes; while
 // watched with the copy current, VRAM_WATCHED: into the copy where it
-// changes it (vram_watched_changed), counted as one change when the run of
-// stores ends. Whatever ends one (a status read, picture_changed,
+// changes it (vram_watched_low and _end), counted as one change when the
+// run of stores ends. Whatever ends one (a status read, picture_changed,
 // picture_changes, a sequencer write, a mode set, a write of another kind
 // while watched) calls vram_direct_end; the next wide store then takes the
 // full path, which sets it again.
 constexpr uint8_t VRAM_STORE = 1;
 constexpr uint8_t VRAM_WATCHED = 2;
 extern uint8_t vram_direct;
-extern bool vram_watched_changed;  // a store of the watched run changed the copy
-void vram_watched_end();
+// The chained offsets the stores of the watched run changed, [low, end);
+// end 0 while none has.
+extern uint32_t vram_watched_low, vram_watched_end;
+void vram_watched_run_end();
 inline void vram_direct_end()
 {
-    if (vram_direct == VRAM_WATCHED) vram_watched_end();
+    if (vram_direct == VRAM_WATCHED) vram_watched_run_end();
     vram_direct = 0;
 }
+// The chained offsets the changes after `since` (a count picture_changes()
+// gave) touched, [low, end): false when they are not all known.
+bool picture_touched(uint64_t since, uint32_t& low, uint32_t& end);
 // The planes given what the watched stores put into the copy alone, before
 // anything but those stores and the scan of the copy touches them.
 void vram_planes_take_copy();

@@ -104,6 +104,12 @@ bool picture_changed();
 // a comparison a store; a run that nobody watches stores as ever.
 void picture_watch(bool on);
 uint64_t picture_changes();
+// The rows of the picture the changes after `since` (a count
+// picture_changes() gave) may have touched, [first, end): none (0, 0) when
+// only colours changed, every row (0, SCAN_MAX_HEIGHT_PX) when that is not
+// known. A recorder that keeps the rows it scanned need scan again only
+// these.
+void picture_rows_changed(uint64_t since, int& first, int& end);
 
 // Retraces begun since power-on.
 uint64_t frame_count();

@@ -93,6 +93,15 @@ void scan_row(uint8_t* out, uint32_t ma, const ScanGeometry& g, int first, int c
     }
 }
 
+// The memory address (MA) of picture row y's first character clock.
+uint32_t row_address(const ScanGeometry& g, int y)
+{
+    // A row shows what its first scan line shows.
+    const int line = y * g.lines_per_row;
+    return line <= g.line_compare ? g.start + uint32_t(y) * g.pitch
+                                  : uint32_t((line - g.line_compare - 1) / g.lines_per_row) * g.pitch;
+}
+
 // The frame's size and colours, and the pixels of rows y0..y1 - 1 from
 // character clock c0 to c1 - 1 (clipped to the frame).
 void scan(ScanFrame& out, int y0, int y1, int c0, int c1)
@@ -111,14 +120,8 @@ void scan(ScanFrame& out, int y0, int y1, int c0, int c1)
     y1 = std::min(y1, out.height);
     c0 = std::max(c0, 0);
     c1 = std::min(c1, g.chars);
-    for (int y = y0; y < y1 && c0 < c1; ++y) {
-        // A row shows what its first scan line shows.
-        const int line = y * g.lines_per_row;
-        const uint32_t ma = line <= g.line_compare
-                                ? g.start + uint32_t(y) * g.pitch
-                                : uint32_t((line - g.line_compare - 1) / g.lines_per_row) * g.pitch;
-        scan_row(out.pixels + size_t(y) * size_t(out.width), ma, g, c0, c1 - c0);
-    }
+    for (int y = y0; y < y1 && c0 < c1; ++y)
+        scan_row(out.pixels + size_t(y) * size_t(out.width), row_address(g, y), g, c0, c1 - c0);
     const uint8_t mask = vga.pel_mask;
     out.pel_mask = mask;
     if (mask == 0xFF) std::memcpy(out.palette, vga.dac, sizeof out.palette);
@@ -134,6 +137,35 @@ void scanout_window(ScanFrame& out, int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0) x = y = width = height = 0;
     scan(out, y, y + height, x / PIXELS_PER_CHAR, (x + width + PIXELS_PER_CHAR - 1) / PIXELS_PER_CHAR);
+}
+
+void picture_rows_changed(uint64_t since, int& first, int& end)
+{
+    first = 0;
+    end = SCAN_MAX_HEIGHT_PX;
+    uint32_t low = 0, high = 0;
+    if (!picture_touched(since, low, high)) return;
+    if (low >= high) {
+        end = 0;
+        return;
+    }
+    // In doubleword mode, as mode 13h has it, chained offset n is character
+    // clock n / 4; elsewhere a store's rows are not worked out.
+    const ScanGeometry g = read_geometry();
+    if (g.address_shift != 2 || (low == 0 && high > ADDRESS_MASK)) return;
+    const uint32_t row_bytes = uint32_t(PIXELS_PER_CHAR * g.chars);
+    const int rows = std::min(g.lines_shown / g.lines_per_row, SCAN_MAX_HEIGHT_PX);
+    int touched_first = 0, touched_end = 0;
+    for (int y = 0; y < rows; ++y) {
+        const uint32_t at = (row_address(g, y) << 2) & ADDRESS_MASK;
+        // A row that wraps round the end of memory counts as all of it.
+        const bool touched = at + row_bytes > ADDRESS_MASK + 1 || (at < high && low < at + row_bytes);
+        if (!touched) continue;
+        if (touched_end == 0) touched_first = y;
+        touched_end = y + 1;
+    }
+    first = touched_first;
+    end = touched_end;
 }
 
 bool picture_changed()

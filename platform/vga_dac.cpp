@@ -19,7 +19,7 @@ uint8_t read_p3c6(uint16_t) { return vga.pel_mask; }
 void write_p3c6(uint16_t, uint8_t value)
 {
     vga.pel_mask = value;
-    vga_mark_changed();
+    vga_mark_colours_changed();
 }
 
 uint8_t read_p3c7(uint16_t) { return vga.dac_reading ? DAC_STATE_READING : DAC_STATE_WRITING; }
@@ -57,7 +57,7 @@ void write_p3c9(uint16_t, uint8_t value)
         vga.dac_write_component = 0;
         ++vga.dac_write_index;
     }
-    vga_mark_changed();
+    vga_mark_colours_changed();
 }
 
 }  // namespace pc

@@ -21,6 +21,8 @@
 //   3C6h PEL mask, 3C7h DAC read index (reads: DAC state), 3C8h write index, 3C9h data
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 
 #include "platform/devices.h"
@@ -118,11 +120,21 @@ struct VgaRegs {
 extern VgaRegs vga;
 
 // Something the monitor shows may have changed: the window's next scanout
-// is worth doing, and a recorder's next look.
-inline void vga_mark_changed()
+// is worth doing, and a recorder's next look. The picture's colours alone,
+// the video memory from chained offset `low` to `end` alone, or anything.
+inline void vga_mark_colours_changed()
 {
     vga_memory.changed = true;
     ++vga_memory.changes;
 }
+
+inline void vga_mark_memory_changed(uint32_t low, uint32_t end)
+{
+    vga_mark_colours_changed();
+    vga_memory.touched_low = std::min(vga_memory.touched_low, low);
+    vga_memory.touched_end = std::max(vga_memory.touched_end, end);
+}
+
+inline void vga_mark_changed() { vga_mark_memory_changed(0, 0x10000); }
 
 }  // namespace pc

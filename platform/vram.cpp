@@ -29,7 +29,8 @@ namespace pc {
 
 VgaMemory vga_memory = {};
 uint8_t vram_direct = 0;
-bool vram_watched_changed = false;
+uint32_t vram_watched_low = 0xFFFFFFFF, vram_watched_end = 0;
+PictureSpans picture_spans = {};
 
 }  // namespace pc
 
@@ -69,16 +70,24 @@ inline void touch_for_write()
     if (watchers > 0) pc::vram_copy_stale();
 }
 
-// An aligned chained store to all planes while watched: into the copy
-// alone, and nothing at all where it holds that value already, as it does
-// for most of a frame copy.
+// Whether an aligned chained store to all planes writes what the watchers'
+// copy holds already, as most of a frame copy does.
 template <uint32_t BYTES>
-inline void watched_store(uint32_t n, uint64_t value)
+inline bool copy_holds(uint32_t n, uint64_t value)
 {
     uint64_t held = 0;
     std::memcpy(&held, vga_memory.chained + n, BYTES);
-    if (held == value) return;
-    pc::vram_watched_changed = true;
+    return held == value;
+}
+
+// An aligned chained store to all planes while watched: into the copy
+// alone, and where it changed what the copy held.
+template <uint32_t BYTES>
+inline void watched_store(uint32_t n, uint64_t value)
+{
+    if (copy_holds<BYTES>(n, value)) return;
+    pc::vram_watched_low = std::min(pc::vram_watched_low, n);
+    pc::vram_watched_end = std::max(pc::vram_watched_end, n + BYTES);
     vga_memory.planes_behind = true;
     std::memcpy(vga_memory.chained + n, &value, BYTES);
 }
@@ -273,10 +282,10 @@ inline void write_wide(uint32_t offset, uint64_t value)
             store_chained_cells<BYTES>(n, value);
             return;
         }
-        if (pc::vram_direct == pc::VRAM_WATCHED) {
-            watched_store<BYTES>(n, value);
-            return;
-        }
+        // A watched store that changes something takes the full path too:
+        // inline, the compiler works out where each store of a frame copy
+        // goes ahead of time, for all eight of a block, on the stack.
+        if (pc::vram_direct == pc::VRAM_WATCHED && copy_holds<BYTES>(n, value)) return;
     }
     write_wide_full<BYTES>(n, value);
 }
@@ -328,12 +337,30 @@ void vram_read_block(uint32_t offset, void* dst, size_t count)
 }
 
 namespace pc {
+namespace {
 
-void vram_watched_end()
+// What the changes since the last answer touched, kept with the span of
+// counts they cover.
+void keep_span()
 {
-    if (!vram_watched_changed) return;
-    vram_watched_changed = false;
-    vga_mark_changed();
+    PictureSpans& kept = picture_spans;
+    const uint64_t last = kept.count > 0 ? kept.span[(kept.next + PICTURE_SPANS - 1) % PICTURE_SPANS].to : 0;
+    if (vga_memory.changes == last && kept.count > 0) return;
+    kept.span[kept.next] = PictureChangeSpan{last, vga_memory.changes, vga_memory.touched_low, vga_memory.touched_end};
+    kept.next = (kept.next + 1) % PICTURE_SPANS;
+    kept.count = std::min(kept.count + 1, PICTURE_SPANS);
+    vga_memory.touched_low = 0xFFFFFFFF;
+    vga_memory.touched_end = 0;
+}
+
+}  // namespace
+
+void vram_watched_run_end()
+{
+    if (vram_watched_end == 0) return;
+    vga_mark_memory_changed(vram_watched_low, vram_watched_end);
+    vram_watched_low = 0xFFFFFFFF;
+    vram_watched_end = 0;
 }
 
 void vram_planes_take_copy()
@@ -364,7 +391,25 @@ uint64_t picture_changes()
         for (uint32_t n = 0; n < WINDOW_BYTES; ++n) vga_memory.chained[n] = vga_memory.planes[chained_index(n)];
         vga_memory.chained_current = true;
     }
+    keep_span();
     return vga_memory.changes;
+}
+
+bool picture_touched(uint64_t since, uint32_t& low, uint32_t& end)
+{
+    keep_span();
+    low = 0xFFFFFFFF;
+    end = 0;
+    if (since == vga_memory.changes) return true;
+    const PictureSpans& kept = picture_spans;
+    for (int i = 1; i <= kept.count; ++i) {
+        const PictureChangeSpan& span = kept.span[(kept.next - i + PICTURE_SPANS) % PICTURE_SPANS];
+        low = std::min(low, span.low);
+        end = std::max(end, span.end);
+        if (span.from == since) return true;
+        if (span.from < since) return false;
+    }
+    return false;
 }
 
 }  // namespace pc

@@ -2,13 +2,18 @@
 // no picture, and one that could not take its name.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/screen_recorder.h"
 #include "platform/pc.h"
+#include "platform/vga_ports.h"
 #include "support/child_process.h"
+#include "support/gif_read.h"
 
 namespace {
 
@@ -43,6 +48,89 @@ TEST(ScreenRecorder, SaysWhyARecordingIsNotKept)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(file_names(dir), std::vector<std::string>{"taken.gif"});
     }
+}
+
+// The display as a player must show it: each pixel's colour, widened.
+std::vector<uint8_t> display_rgb()
+{
+    auto frame = std::make_unique<pc::ScanFrame>();
+    pc::scanout(*frame);
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < frame->width * frame->height; ++i)
+        for (int c = 0; c < 3; ++c) rgb.push_back(pc::dac_eight_bits(frame->palette[frame->pixels[i]][c]));
+    return rgb;
+}
+
+TEST(ScreenRecorder, TheWholeDisplayIsEveryPictureItShowed)
+{
+    // A program's frame copies, as vga_present makes them, of pictures each
+    // held three frames, so that each is a GIF frame of its own: a tile
+    // drawn, a row at the bottom, the first picture again, the tile again
+    // over it, a colour changed, a byte stored another way, the start
+    // address moved and back, and a picture in other indexes that looks the
+    // same. The recorder scans again only the rows the platform says
+    // changed, and takes a new picture's other rows from the one before:
+    // every picture must come out whole.
+    using namespace vga_ports;
+    const std::string dir = make_temp_dir("recorder-whole");
+    pc::machine_reset(pc::MachineConfig{});
+    set_mode(0x13);
+    std::vector<uint8_t> bytes(64000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i % 320 / 5 + i / 320 / 3);
+    const auto present = [&] {
+        for (uint32_t n = 0; n < 64000; n += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, bytes.data() + n, 8);
+            vram_write64(n, eight);
+        }
+    };
+    const auto paint = [&](int x0, int y0, int width, int height, uint8_t colour) {
+        for (int y = y0; y < y0 + height; ++y) std::memset(bytes.data() + y * 320 + x0, colour, size_t(width));
+    };
+    const std::vector<uint8_t> first = bytes;
+    const std::vector<std::function<void()>> steps = {
+        [] {},
+        [&] { paint(62, 41, 64, 64, 200); },
+        [&] { paint(0, 199, 3, 1, 201); },
+        [&] { bytes = first; },
+        [&] { paint(62, 41, 64, 64, 200); },
+        [] { port_out(0x3C8, 200); for (int c = 0; c < 3; ++c) port_out(0x3C9, 63); },
+        [&] { bytes[7 * 320 + 5] = 202; vram_write(7 * 320 + 5, 202); },
+        [] { set_start(80); },
+        [] { set_start(0); },
+        // Two entries of one colour: a square drawn in the one; the tile on
+        // and off; the square drawn in the other, which looks the same; the
+        // tile on again, which looks as a picture seen before and is not;
+        // then the second entry's colour changes, and the square with it.
+        [] { for (int entry : {203, 204}) { port_out(0x3C8, uint8_t(entry)); for (int c = 0; c < 3; ++c) port_out(0x3C9, uint8_t(10 * c + 10)); } },
+        [&] { paint(250, 150, 20, 20, 204); },
+        [&] { paint(62, 41, 64, 64, 200); },
+        [&] { for (int y = 41; y < 105; ++y) std::memcpy(bytes.data() + y * 320 + 62, first.data() + y * 320 + 62, 64); },
+        [&] { paint(250, 150, 20, 20, 203); },
+        [&] { paint(62, 41, 64, 64, 200); },
+        [] { port_out(0x3C8, 203); for (int c = 0; c < 3; ++c) port_out(0x3C9, uint8_t(c == 0 ? 63 : 0)); },
+    };
+    ScreenRecorder recorder("probe");
+    run_to_display_start();
+    ASSERT_TRUE(recorder.start(dir + "/whole.gif", GifRegion{}, 1, "rec", pc::frame_count()));
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& step : steps) {
+        step();
+        for (int held = 0; held < 3; ++held) {
+            present();
+            run_to_display_start();
+            recorder.frame_shown(pc::frame_count());
+        }
+        // A picture that looks as the one before is not a GIF frame of its own.
+        if (expected.empty() || display_rgb() != expected.back()) expected.push_back(display_rgb());
+    }
+    ASSERT_TRUE(recorder.stop(pc::frame_count()));
+    GifAnimation gif;
+    std::string reason;
+    ASSERT_TRUE(gif_read(dir + "/whole.gif", gif, reason)) << reason;
+    const std::vector<GifShown> shown = gif_shown(gif);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_TRUE(shown[i].rgb == expected[i]) << "picture " << i;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,5 +344,78 @@ TEST_F(ScanoutTest, WatchedTheFrameIsScannedAsUnwatched)
     set_start(16000 - 40);  // rows from 63840 on: row 5 runs past the end, the rows after it wrap to 0
     present(2);
     expect_as_unwatched("rows past the end of memory", true);
+    pc::picture_watch(false);
+}
+
+TEST_F(ScanoutTest, WatchedTheRowsAChangeTouchedAreTold)
+{
+    // A recorder that keeps its last scan asks which rows may differ since:
+    // the rows wide stores changed, none for the colours alone, every one
+    // for what is not followed (a byte stored, the start address moved) or
+    // for an answer older than the few kept; and the changes since any
+    // answer kept, whoever asked in between.
+    set_mode(0x13);
+    std::vector<uint8_t> frame_bytes(64000);
+    const auto present = [&] {
+        for (uint32_t n = 0; n < 64000; n += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, frame_bytes.data() + n, 8);
+            vram_write64(n, eight);
+        }
+    };
+    const auto paint = [&](int x0, int y0, int width, int height, uint8_t colour) {
+        for (int y = y0; y < y0 + height; ++y) std::memset(frame_bytes.data() + y * 320 + x0, colour, size_t(width));
+    };
+    const auto rows_since = [](uint64_t since) {
+        int first = -1, end = -1;
+        pc::picture_rows_changed(since, first, end);
+        return std::vector<int>{first, end};
+    };
+    present();
+    pc::picture_watch(true);
+    run_to_display_start();
+    const uint64_t start = pc::picture_changes();
+    EXPECT_EQ(rows_since(start), (std::vector<int>{0, 0}));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> rows;
+    } cases[] = {
+        {"the frame again", [&] { present(); }, {0, 0}},
+        {"a tile", [&] { paint(62, 41, 64, 64, 9); present(); }, {41, 105}},
+        {"the last row's first pixels", [&] { paint(0, 199, 3, 1, 4); present(); }, {199, 200}},
+        {"a colour", [] { port_out(0x3C8, 9); for (int c = 0; c < 3; ++c) port_out(0x3C9, 30); }, {0, 0}},
+        {"a byte stored", [] { vram_write(7 * 320 + 5, 1); }, {0, 240}},
+        {"the start address", [] { set_start(80); }, {0, 240}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = pc::picture_changes();
+        c.change();
+        run_to_display_start();
+        pc::picture_changes();
+        EXPECT_EQ(rows_since(before), c.rows);
+    }
+
+    set_start(0);
+    run_to_display_start();
+    present();
+    const uint64_t first = pc::picture_changes();
+    paint(0, 10, 320, 1, 5);
+    present();
+    run_to_display_start();
+    pc::picture_changes();  // another recorder's look
+    paint(0, 150, 8, 2, 6);
+    present();
+    run_to_display_start();
+    pc::picture_changes();
+    EXPECT_EQ(rows_since(first), (std::vector<int>{10, 152}));
+    for (int i = 0; i < 8; ++i) {
+        paint(0, 20 + i, 8, 1, uint8_t(40 + i));
+        present();
+        pc::picture_changes();
+    }
+    EXPECT_EQ(rows_since(first), (std::vector<int>{0, 240}));
     pc::picture_watch(false);
 }
