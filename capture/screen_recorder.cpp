@@ -1,9 +1,8 @@
-// The display into a GIF: a scan of just the recorded part of each frame,
-// which keeps a recording of the tile view nearly free; for a large part,
-// none at all of a frame the platform says is the one before it again
+// The display into a GIF: a scan of just the recorded part of a frame, none
+// at all of a frame the platform says is the one before it again
 // (picture_changes), and of the others only the rows it says may have
-// changed (picture_rows_changed), which keeps a recording of the whole
-// display cheap while little moves; and the run's messages about it.
+// changed (picture_rows_changed), which keeps a recording cheap while
+// little moves; and the run's messages about it.
 #include "capture/screen_recorder.h"
 
 #include <sys/stat.h>
@@ -15,11 +14,6 @@
 #include <utility>
 
 namespace {
-
-// The platform's watch (picture_watch) costs the frame copy of every frame
-// that changes a store more; it pays where the scan it spares is large,
-// from a quarter of the display on. A tile view's scan is cheaper.
-constexpr int WATCHED_PIXELS = 320 * 200 / 4;
 
 bool file_exists(const std::string& path)
 {
@@ -47,8 +41,10 @@ bool ScreenRecorder::start(const std::string& path, const GifRegion& region, int
         report_unwritten(frame, reason);
         return false;
     }
-    watching_ = region.width == 0 || region.width * region.height >= WATCHED_PIXELS;
-    if (watching_) pc::picture_watch(true);
+    // Watched, a frame copy costs no more than unwatched, and a frame the
+    // program presented again as it was needs no scan at all.
+    pc::picture_watch(true);
+    watching_ = true;
     looked_ = false;
     return true;
 }
@@ -57,8 +53,8 @@ void ScreenRecorder::frame_shown(uint64_t frame)
 {
     if (!recording_.active()) return;
     const double seconds = 1.0 / pc::refresh_rate_hz();
-    const uint64_t changes = watching_ ? pc::picture_changes() : 0;
-    if (watching_ && looked_ && changes == changes_seen_) {
+    const uint64_t changes = pc::picture_changes();
+    if (looked_ && changes == changes_seen_) {
         recording_.add_same_frame(seconds);
         return;
     }
@@ -67,7 +63,7 @@ void ScreenRecorder::frame_shown(uint64_t frame)
     // The frame keeps the rows scanned before: only those the platform says
     // may have changed since are scanned again.
     GifChangedRows changed{0, r.height};
-    if (watching_ && looked_) {
+    if (looked_) {
         int first = 0, end = 0;
         pc::picture_rows_changed(changes_seen_, first, end);
         changed.first = std::clamp(first - r.y, 0, r.height);
