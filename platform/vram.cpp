@@ -365,7 +365,7 @@ void vram_watched_run_end()
 
 void vram_planes_take_copy()
 {
-    // Four chained bytes are one cell of the four planes, 16 bytes apart.
+    // Four chained bytes side by side are one cell of the four planes.
     for (uint32_t n = 0; n < WINDOW_BYTES; n += 4) std::memcpy(vga_memory.planes + 4 * n, vga_memory.chained + n, 4);
     vga_memory.planes_behind = false;
 }
@@ -388,7 +388,7 @@ uint64_t picture_changes()
     // The next store marks its change again, whoever asked last.
     vram_direct_end();
     if (watchers > 0 && !vga_memory.chained_current && chained()) {
-        for (uint32_t n = 0; n < WINDOW_BYTES; ++n) vga_memory.chained[n] = vga_memory.planes[chained_index(n)];
+        for (uint32_t n = 0; n < WINDOW_BYTES; n += 4) std::memcpy(vga_memory.chained + n, vga_memory.planes + 4 * n, 4);
         vga_memory.chained_current = true;
     }
     keep_span();
