@@ -168,20 +168,24 @@ extern PictureSpans picture_spans;
 // picture is marked changed: a store goes straight into the planes; while
 // watched with the copy current, VRAM_WATCHED: into the copy where it
 // changes it (vram_watched_low and _end), counted as one change when the
-// run of stores ends. Whatever ends one (a status read, picture_changed,
+// run of stores ends; once a run has changed much, VRAM_WATCHED_MANY: the
+// same, with all of memory taken as touched and each change no longer
+// told apart. Whatever ends one (a status read, picture_changed,
 // picture_changes, a sequencer write, a mode set, a write of another kind
 // while watched) calls vram_direct_end; the next wide store then takes the
 // full path, which sets it again.
 constexpr uint8_t VRAM_STORE = 1;
 constexpr uint8_t VRAM_WATCHED = 2;
+constexpr uint8_t VRAM_WATCHED_MANY = 3;
 extern uint8_t vram_direct;
 // The chained offsets the stores of the watched run changed, [low, end);
 // end 0 while none has.
 extern uint32_t vram_watched_low, vram_watched_end;
+extern uint32_t vram_watched_stores;  // the stores of the run that changed the copy, told apart
 void vram_watched_run_end();
 inline void vram_direct_end()
 {
-    if (vram_direct == VRAM_WATCHED) vram_watched_run_end();
+    if (vram_direct >= VRAM_WATCHED) vram_watched_run_end();
     vram_direct = 0;
 }
 // The chained offsets the changes after `since` (a count picture_changes()

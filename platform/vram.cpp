@@ -30,6 +30,7 @@ namespace pc {
 VgaMemory vga_memory = {};
 uint8_t vram_direct = 0;
 uint32_t vram_watched_low = 0xFFFFFFFF, vram_watched_end = 0;
+uint32_t vram_watched_stores = 0;
 PictureSpans picture_spans = {};
 
 }  // namespace pc
@@ -80,16 +81,27 @@ inline bool copy_holds(uint32_t n, uint64_t value)
     return held == value;
 }
 
+// Past this many changes in one run of stores, a frame copy redraws much of
+// the picture: where each went is no longer worth its cost, and all of
+// memory counts as touched.
+constexpr uint32_t WATCHED_STORES_TOLD = 1024;
+
 // An aligned chained store to all planes while watched: into the copy
 // alone, and where it changed what the copy held.
 template <uint32_t BYTES>
 inline void watched_store(uint32_t n, uint64_t value)
 {
     if (copy_holds<BYTES>(n, value)) return;
-    pc::vram_watched_low = std::min(pc::vram_watched_low, n);
-    pc::vram_watched_end = std::max(pc::vram_watched_end, n + BYTES);
     vga_memory.planes_behind = true;
     std::memcpy(vga_memory.chained + n, &value, BYTES);
+    if (++pc::vram_watched_stores < WATCHED_STORES_TOLD) {
+        pc::vram_watched_low = std::min(pc::vram_watched_low, n);
+        pc::vram_watched_end = std::max(pc::vram_watched_end, n + BYTES);
+        return;
+    }
+    pc::vram_watched_low = 0;
+    pc::vram_watched_end = WINDOW_BYTES;
+    pc::vram_direct = pc::VRAM_WATCHED_MANY;
 }
 
 // One byte at window offset n (< 64 KB), the general path.
@@ -232,6 +244,12 @@ inline void store_chained_cells(uint32_t n, uint64_t value)
 template <uint32_t BYTES>
 [[gnu::noinline, gnu::cold]] void write_wide_full(uint32_t n, uint64_t value)
 {
+    // A watched store that changes the copy, the one kind that comes here
+    // often: all else is as the store before it found it.
+    if (pc::vram_direct == pc::VRAM_WATCHED && (n & 3) == 0 && n <= WINDOW_BYTES - BYTES) {
+        watched_store<BYTES>(n, value);
+        return;
+    }
     const bool chain4 = chained();
     const uint8_t mask = map_mask();
     const bool fits = n <= WINDOW_BYTES - BYTES;
@@ -286,6 +304,10 @@ inline void write_wide(uint32_t offset, uint64_t value)
         // inline, the compiler works out where each store of a frame copy
         // goes ahead of time, for all eight of a block, on the stack.
         if (pc::vram_direct == pc::VRAM_WATCHED && copy_holds<BYTES>(n, value)) return;
+        if (pc::vram_direct == pc::VRAM_WATCHED_MANY) {
+            if (!copy_holds<BYTES>(n, value)) std::memcpy(vga_memory.chained + n, &value, BYTES);
+            return;
+        }
     }
     write_wide_full<BYTES>(n, value);
 }
@@ -361,6 +383,7 @@ void vram_watched_run_end()
     vga_mark_memory_changed(vram_watched_low, vram_watched_end);
     vram_watched_low = 0xFFFFFFFF;
     vram_watched_end = 0;
+    vram_watched_stores = 0;
 }
 
 void vram_planes_take_copy()

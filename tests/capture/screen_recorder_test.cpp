@@ -65,7 +65,8 @@ TEST(ScreenRecorder, TheWholeDisplayIsEveryPictureItShowed)
 {
     // A program's frame copies, as vga_present makes them, of pictures each
     // held three frames, so that each is a GIF frame of its own: a tile
-    // drawn, a row at the bottom, the first picture again, the tile again
+    // drawn, a row at the bottom, much of the picture, the first picture
+    // again, the tile again
     // over it, a colour changed, a byte stored another way, the start
     // address moved and back, and a picture in other indexes that looks the
     // same. The recorder scans again only the rows the platform says
@@ -92,6 +93,7 @@ TEST(ScreenRecorder, TheWholeDisplayIsEveryPictureItShowed)
         [] {},
         [&] { paint(62, 41, 64, 64, 200); },
         [&] { paint(0, 199, 3, 1, 201); },
+        [&] { paint(0, 120, 320, 60, 207); },
         [&] { bytes = first; },
         [&] { paint(62, 41, 64, 64, 200); },
         [] { port_out(0x3C8, 200); for (int c = 0; c < 3; ++c) port_out(0x3C9, 63); },

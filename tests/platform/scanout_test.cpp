@@ -351,9 +351,9 @@ TEST_F(ScanoutTest, WatchedTheRowsAChangeTouchedAreTold)
 {
     // A recorder that keeps its last scan asks which rows may differ since:
     // the rows wide stores changed, none for the colours alone, every one
-    // for what is not followed (a byte stored, the start address moved) or
-    // for an answer older than the few kept; and the changes since any
-    // answer kept, whoever asked in between.
+    // for a frame copy that changes much, for what is not followed (a byte
+    // stored, the start address moved) or for an answer older than the few
+    // kept; and the changes since any answer kept, whoever asked between.
     set_mode(0x13);
     std::vector<uint8_t> frame_bytes(64000);
     const auto present = [&] {
@@ -385,6 +385,8 @@ TEST_F(ScanoutTest, WatchedTheRowsAChangeTouchedAreTold)
         {"the frame again", [&] { present(); }, {0, 0}},
         {"a tile", [&] { paint(62, 41, 64, 64, 9); present(); }, {41, 105}},
         {"the last row's first pixels", [&] { paint(0, 199, 3, 1, 4); present(); }, {199, 200}},
+        {"much of the picture", [&] { paint(0, 50, 320, 60, 7); present(); }, {0, 240}},
+        {"a tile after it", [&] { paint(62, 41, 64, 64, 10); present(); }, {41, 105}},
         {"a colour", [] { port_out(0x3C8, 9); for (int c = 0; c < 3; ++c) port_out(0x3C9, 30); }, {0, 0}},
         {"a byte stored", [] { vram_write(7 * 320 + 5, 1); }, {0, 240}},
         {"the start address", [] { set_start(80); }, {0, 240}},
