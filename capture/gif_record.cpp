@@ -24,7 +24,9 @@
 // again is found as it lies in the scan, and that picture stands for it:
 // each picture is taken once, and never copied after; and of a new picture
 // only the rows that differ from the picture before it are taken, the
-// others being that picture's.
+// others being that picture's. A frame whose indexes were compressed lately
+// takes that code again: the steps of a fade are one set of indexes in
+// colours that change.
 #include "capture/gif_record.h"
 
 #include <limits.h>
@@ -233,6 +235,17 @@ struct GifForm {
     size_t bytes() const { return code.size() + size_t(local ? 3 * table_size : 0); }
 };
 
+// The code of a form compressed lately, for one that comes again: a fade
+// changes colours and leaves every pixel's index, so its steps are the
+// same indexes again and again, each in a table of its own.
+struct GifCoded {
+    int width = 0, height = 0, scale = 0, code_size = 0;
+    std::vector<uint8_t> indexes;
+    std::vector<uint8_t> code;
+};
+constexpr size_t CODED_KEPT = 8;                 // the two forms of a few frames, weighed and at scale
+constexpr size_t CODED_BYTES = size_t(8) << 20;  // the memory they may take
+
 }  // namespace
 
 struct GifRecordingState {
@@ -283,6 +296,8 @@ struct GifRecordingState {
     std::vector<uint8_t> changed;  // per pixel of the rectangle: its colour changed
     std::vector<uint8_t> frame;    // the frame's bytes
     GifForm forms[2];
+    std::deque<GifCoded> coded;
+    size_t coded_bytes = 0;
     ColourSlots trial_slots;
 };
 
@@ -574,10 +589,33 @@ bool choose_table(State& s, const GifPicture& picture, const bool* needed, bool 
     return true;
 }
 
-// The form's indexes compressed, each pixel a square of scale x scale.
+// The form's indexes compressed, each pixel a square of scale x scale; the
+// code of the same indexes compressed lately as it was.
 void compress(State& s, GifForm& form, const Rect& r, int scale)
 {
+    for (const GifCoded& c : s.coded)
+        if (c.width == r.width && c.height == r.height && c.scale == scale && c.code_size == form.code_size &&
+            c.indexes == form.indexes) {
+            form.code = c.code;
+            return;
+        }
     gif_lzw_encode(*s.lzw, form.indexes.data(), r.width, r.height, scale, form.code_size, form.code);
+    const size_t bytes = form.indexes.size() + form.code.size();
+    GifCoded kept;
+    while (!s.coded.empty() && (s.coded.size() == CODED_KEPT || s.coded_bytes + bytes > CODED_BYTES)) {
+        kept = std::move(s.coded.front());
+        s.coded_bytes -= kept.indexes.size() + kept.code.size();
+        s.coded.pop_front();
+    }
+    if (bytes > CODED_BYTES) return;
+    kept.width = r.width;
+    kept.height = r.height;
+    kept.scale = scale;
+    kept.code_size = form.code_size;
+    kept.indexes = form.indexes;
+    kept.code = form.code;
+    s.coded_bytes += bytes;
+    s.coded.push_back(std::move(kept));
 }
 
 // A form of the frame, its table and indexes: with every pixel of the

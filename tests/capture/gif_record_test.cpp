@@ -189,6 +189,40 @@ TEST_F(GifRecordTest, OnlyTheChangedRectangleIsDrawnOverThePictureBefore)
     EXPECT_TRUE(shown[1].rgb == rgb_of(*second, {}, 2));
 }
 
+TEST_F(GifRecordTest, AFrameOfIndexesCompressedBeforeIsThatCodeAgainAndNoOther)
+{
+    // A square drawn in one colour, then in a checker of two, then the
+    // checker in new colours (a fade's step), the square again, and the
+    // checker in its first colours: rectangles alike in size, the indexes
+    // alike only where the pixels are, each frame as the display showed it.
+    const auto base = picture(1);
+    const auto with_square = [&](bool checker, int red) {
+        auto frame = std::make_unique<pc::ScanFrame>(*base);
+        for (int y = 30; y < 50; ++y)
+            for (int x = 100; x < 120; ++x) frame->pixels[y * 320 + x] = checker && (x + y) % 2 == 0 ? 250 : 251;
+        frame->palette[250][0] = uint8_t(red);
+        frame->palette[251][0] = uint8_t(63 - red);
+        return frame;
+    };
+    std::vector<std::unique_ptr<pc::ScanFrame>> shown_frames;
+    shown_frames.push_back(with_square(false, 10));
+    shown_frames.push_back(with_square(true, 10));
+    shown_frames.push_back(with_square(true, 40));
+    shown_frames.push_back(with_square(false, 10));
+    shown_frames.push_back(with_square(true, 10));
+    shown_frames.push_back(with_square(true, 40));
+    GifRecording recording;
+    std::string reason;
+    ASSERT_TRUE(recording.start(path("again.gif"), GifRegion{}, 2, reason)) << reason;
+    ASSERT_TRUE(recording.add_frame(*base, 0.1, reason));
+    for (const auto& frame : shown_frames) ASSERT_TRUE(recording.add_frame(*frame, 0.1, reason));
+    ASSERT_TRUE(recording.finish(reason)) << reason;
+    const std::vector<GifShown> shown = gif_shown(read("again.gif"));
+    ASSERT_EQ(shown.size(), shown_frames.size() + 1);
+    for (size_t i = 0; i < shown_frames.size(); ++i)
+        EXPECT_TRUE(shown[i + 1].rgb == rgb_of(*shown_frames[i], {}, 2)) << "frame " << i + 1;
+}
+
 TEST_F(GifRecordTest, ColoursAreComparedNotIndexes)
 {
     // Entries 200 and 201 hold the same colour: a picture drawn with either
