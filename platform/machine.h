@@ -100,8 +100,9 @@ bool picture_changed();
 // For a recorder, which looks at every frame: while one or more watch, a
 // frame copy that stores what video memory holds already is no change, and
 // picture_changes() counts the changes since power-on, so that a frame the
-// program presented again as it was needs no scan. Watching costs the copy
-// a comparison a store; a run that nobody watches stores as ever.
+// program presented again as it was needs no scan. Watched, a frame copy
+// compares each store with what is there and stores only a change, into a
+// copy of its own; a run that nobody watches stores as ever.
 void picture_watch(bool on);
 uint64_t picture_changes();
 // The rows of the picture the changes after `since` (a count

@@ -76,26 +76,17 @@ TEST(ScreenRecorder, TheWholeDisplayIsEveryPictureItShowed)
     const std::string dir = make_temp_dir("recorder-whole");
     pc::machine_reset(pc::MachineConfig{});
     set_mode(0x13);
-    std::vector<uint8_t> bytes(64000);
+    Mode13hFrame drawn;
+    std::vector<uint8_t>& bytes = drawn.bytes;
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i % 320 / 5 + i / 320 / 3);
-    const auto present = [&] {
-        for (uint32_t n = 0; n < 64000; n += 8) {
-            uint64_t eight = 0;
-            std::memcpy(&eight, bytes.data() + n, 8);
-            vram_write64(n, eight);
-        }
-    };
-    const auto paint = [&](int x0, int y0, int width, int height, uint8_t colour) {
-        for (int y = y0; y < y0 + height; ++y) std::memset(bytes.data() + y * 320 + x0, colour, size_t(width));
-    };
     const std::vector<uint8_t> first = bytes;
     const std::vector<std::function<void()>> steps = {
         [] {},
-        [&] { paint(62, 41, 64, 64, 200); },
-        [&] { paint(0, 199, 3, 1, 201); },
-        [&] { paint(0, 120, 320, 60, 207); },
+        [&] { drawn.paint(62, 41, 64, 64, 200); },
+        [&] { drawn.paint(0, 199, 3, 1, 201); },
+        [&] { drawn.paint(0, 120, 320, 60, 207); },
         [&] { bytes = first; },
-        [&] { paint(62, 41, 64, 64, 200); },
+        [&] { drawn.paint(62, 41, 64, 64, 200); },
         [] { port_out(0x3C8, 200); for (int c = 0; c < 3; ++c) port_out(0x3C9, 63); },
         [&] { bytes[7 * 320 + 5] = 202; vram_write(7 * 320 + 5, 202); },
         [] { set_start(80); },
@@ -105,11 +96,11 @@ TEST(ScreenRecorder, TheWholeDisplayIsEveryPictureItShowed)
         // tile on again, which looks as a picture seen before and is not;
         // then the second entry's colour changes, and the square with it.
         [] { for (int entry : {203, 204}) { port_out(0x3C8, uint8_t(entry)); for (int c = 0; c < 3; ++c) port_out(0x3C9, uint8_t(10 * c + 10)); } },
-        [&] { paint(250, 150, 20, 20, 204); },
-        [&] { paint(62, 41, 64, 64, 200); },
+        [&] { drawn.paint(250, 150, 20, 20, 204); },
+        [&] { drawn.paint(62, 41, 64, 64, 200); },
         [&] { for (int y = 41; y < 105; ++y) std::memcpy(bytes.data() + y * 320 + 62, first.data() + y * 320 + 62, 64); },
-        [&] { paint(250, 150, 20, 20, 203); },
-        [&] { paint(62, 41, 64, 64, 200); },
+        [&] { drawn.paint(250, 150, 20, 20, 203); },
+        [&] { drawn.paint(62, 41, 64, 64, 200); },
         [] { port_out(0x3C8, 203); for (int c = 0; c < 3; ++c) port_out(0x3C9, uint8_t(c == 0 ? 63 : 0)); },
     };
     ScreenRecorder recorder("probe");
@@ -119,7 +110,7 @@ TEST(ScreenRecorder, TheWholeDisplayIsEveryPictureItShowed)
     for (const auto& step : steps) {
         step();
         for (int held = 0; held < 3; ++held) {
-            present();
+            drawn.present();
             run_to_display_start();
             recorder.frame_shown(pc::frame_count());
         }

@@ -355,23 +355,13 @@ TEST_F(ScanoutTest, WatchedTheRowsAChangeTouchedAreTold)
     // stored, the start address moved) or for an answer older than the few
     // kept; and the changes since any answer kept, whoever asked between.
     set_mode(0x13);
-    std::vector<uint8_t> frame_bytes(64000);
-    const auto present = [&] {
-        for (uint32_t n = 0; n < 64000; n += 8) {
-            uint64_t eight = 0;
-            std::memcpy(&eight, frame_bytes.data() + n, 8);
-            vram_write64(n, eight);
-        }
-    };
-    const auto paint = [&](int x0, int y0, int width, int height, uint8_t colour) {
-        for (int y = y0; y < y0 + height; ++y) std::memset(frame_bytes.data() + y * 320 + x0, colour, size_t(width));
-    };
+    Mode13hFrame drawn;
     const auto rows_since = [](uint64_t since) {
         int first = -1, end = -1;
         pc::picture_rows_changed(since, first, end);
         return std::vector<int>{first, end};
     };
-    present();
+    drawn.present();
     pc::picture_watch(true);
     run_to_display_start();
     const uint64_t start = pc::picture_changes();
@@ -382,11 +372,11 @@ TEST_F(ScanoutTest, WatchedTheRowsAChangeTouchedAreTold)
         std::function<void()> change;
         std::vector<int> rows;
     } cases[] = {
-        {"the frame again", [&] { present(); }, {0, 0}},
-        {"a tile", [&] { paint(62, 41, 64, 64, 9); present(); }, {41, 105}},
-        {"the last row's first pixels", [&] { paint(0, 199, 3, 1, 4); present(); }, {199, 200}},
-        {"much of the picture", [&] { paint(0, 50, 320, 60, 7); present(); }, {0, 240}},
-        {"a tile after it", [&] { paint(62, 41, 64, 64, 10); present(); }, {41, 105}},
+        {"the frame again", [&] { drawn.present(); }, {0, 0}},
+        {"a tile", [&] { drawn.paint(62, 41, 64, 64, 9); drawn.present(); }, {41, 105}},
+        {"the last row's first pixels", [&] { drawn.paint(0, 199, 3, 1, 4); drawn.present(); }, {199, 200}},
+        {"much of the picture", [&] { drawn.paint(0, 50, 320, 60, 7); drawn.present(); }, {0, 240}},
+        {"a tile after it", [&] { drawn.paint(62, 41, 64, 64, 10); drawn.present(); }, {41, 105}},
         {"a colour", [] { port_out(0x3C8, 9); for (int c = 0; c < 3; ++c) port_out(0x3C9, 30); }, {0, 0}},
         {"a byte stored", [] { vram_write(7 * 320 + 5, 1); }, {0, 240}},
         {"the start address", [] { set_start(80); }, {0, 240}},
@@ -402,20 +392,20 @@ TEST_F(ScanoutTest, WatchedTheRowsAChangeTouchedAreTold)
 
     set_start(0);
     run_to_display_start();
-    present();
+    drawn.present();
     const uint64_t first = pc::picture_changes();
-    paint(0, 10, 320, 1, 5);
-    present();
+    drawn.paint(0, 10, 320, 1, 5);
+    drawn.present();
     run_to_display_start();
     pc::picture_changes();  // another recorder's look
-    paint(0, 150, 8, 2, 6);
-    present();
+    drawn.paint(0, 150, 8, 2, 6);
+    drawn.present();
     run_to_display_start();
     pc::picture_changes();
     EXPECT_EQ(rows_since(first), (std::vector<int>{10, 152}));
     for (int i = 0; i < 8; ++i) {
-        paint(0, 20 + i, 8, 1, uint8_t(40 + i));
-        present();
+        drawn.paint(0, 20 + i, 8, 1, uint8_t(40 + i));
+        drawn.present();
         pc::picture_changes();
     }
     EXPECT_EQ(rows_since(first), (std::vector<int>{0, 240}));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -85,5 +87,24 @@ inline void set_line_compare(uint16_t v)
 
 // The split screen as modex_split sets it: line compare 2 x line - 1.
 inline void set_split(int line) { set_line_compare(uint16_t((2 * line - 1) & 0x3FF)); }
+
+// A mode 13h frame as a program draws it, and the frame copy vga_present
+// makes of it: 8000 aligned 8-byte stores.
+struct Mode13hFrame {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(64000);
+
+    void present() const
+    {
+        for (uint32_t n = 0; n < 64000; n += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, bytes.data() + n, 8);
+            vram_write64(n, eight);
+        }
+    }
+    void paint(int x0, int y0, int width, int height, uint8_t colour)
+    {
+        for (int y = y0; y < y0 + height; ++y) std::memset(bytes.data() + y * 320 + x0, colour, size_t(width));
+    }
+};
 
 }  // namespace vga_ports
